@@ -33,6 +33,12 @@
 #ifndef VELNOTRA_H
 #define VELNOTRA_H
 
+/* The version of the library this header describes (no export reports it). */
+#define VELNOTRA_VERSION_MAJOR 0
+#define VELNOTRA_VERSION_MINOR 1
+#define VELNOTRA_VERSION_PATCH 0
+#define VELNOTRA_VERSION_STRING "0.1.0"
+
 #include <stdint.h>
 
 #if defined(_WIN32) || defined(__CYGWIN__)

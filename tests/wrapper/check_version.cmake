@@ -1,0 +1,20 @@
+# Fails unless the version macros of velnotra.h spell VERSION, the project's
+# version:  cmake -DHEADER=include/velnotra.h -DVERSION=0.1.0 -P check_version.cmake
+file(READ ${HEADER} header)
+set(numbers "")
+foreach(part MAJOR MINOR PATCH)
+  if(NOT header MATCHES "#define VELNOTRA_VERSION_${part} ([0-9]+)\n")
+    message(FATAL_ERROR "${HEADER} defines no VELNOTRA_VERSION_${part}")
+  endif()
+  list(APPEND numbers ${CMAKE_MATCH_1})
+endforeach()
+if(NOT header MATCHES "#define VELNOTRA_VERSION_STRING \"([^\"]*)\"\n")
+  message(FATAL_ERROR "${HEADER} defines no VELNOTRA_VERSION_STRING")
+endif()
+set(string ${CMAKE_MATCH_1})
+list(JOIN numbers "." joined)
+if(NOT joined STREQUAL VERSION OR NOT string STREQUAL VERSION)
+  message(FATAL_ERROR "velnotra.h says ${joined} and \"${string}\", the project says ${VERSION}: "
+                      "update the macros in ${HEADER}")
+endif()
+message(STATUS "velnotra.h carries version ${VERSION}")
