@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place: the public header, the shared library
+# What `cmake --install` puts in place: the public headers, the shared library
 # (on Windows the DLL, its import library and the .def file), a CMake package
 # giving velnotra::velnotra and a relocatable velnotra.pc.  The tool installs
 # itself (tools/velnotra).
@@ -10,7 +10,7 @@ install(TARGETS velnotra EXPORT velnotraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/include/velnotra.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/velnotra.h ${PROJECT_SOURCE_DIR}/include/velnotra.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 if(WIN32)
   # For hosts that make their own import library (Delphi, MSVC's lib /def:).

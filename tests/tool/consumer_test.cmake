@@ -7,8 +7,10 @@
 #     and the installed tool.
 #   cmake -DSTEP=consume -DMODE=cmake|pkg-config -DWORK_DIR=... -DSOURCE_DIR=...
 #         -DGENERATOR=... [-DTOOLCHAIN=...] [-DEMULATOR=...] [-DC_COMPILER=...]
-#         [-DC_FLAGS=...] [-DLINKER_FLAGS=...] -P consumer_test.cmake
-#     configures, builds and runs the consumer project SOURCE_DIR/MODE.
+#         [-DCXX_COMPILER=...] [-DC_FLAGS=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
+#         -P consumer_test.cmake
+#     configures, builds and runs the consumer project SOURCE_DIR/MODE: a C
+#     host on velnotra.h and a C++ host on velnotra.hpp.
 
 cmake_policy(SET CMP0007 NEW)
 
@@ -32,7 +34,7 @@ if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${WORK_DIR})
   run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/staging)
   file(RENAME ${WORK_DIR}/staging ${prefix})
-  set(expected include/velnotra.h lib/cmake/velnotra/velnotraConfig.cmake
+  set(expected include/velnotra.h include/velnotra.hpp lib/cmake/velnotra/velnotraConfig.cmake
                lib/cmake/velnotra/velnotraConfigVersion.cmake lib/cmake/velnotra/velnotraTargets.cmake
                lib/pkgconfig/velnotra.pc)
   if(EMULATOR)
@@ -70,10 +72,13 @@ if(TOOLCHAIN)
   # Cross builds search only below their root paths: the prefix is one.
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
 elseif(C_COMPILER)
-  list(APPEND configure -DCMAKE_C_COMPILER=${C_COMPILER})
+  list(APPEND configure -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 endif()
 if(C_FLAGS)
   list(APPEND configure "-DCMAKE_C_FLAGS=${C_FLAGS}")
+endif()
+if(CXX_FLAGS)
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 endif()
 if(LINKER_FLAGS)
   list(APPEND configure "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
@@ -82,11 +87,12 @@ endif()
 run("configuring the ${MODE} consumer" ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=
     PKG_CONFIG_LIBDIR=${prefix}/lib/pkgconfig ${configure})
 run("building the ${MODE} consumer" ${CMAKE_COMMAND} --build ${build})
-if(EMULATOR)
-  set(program ${build}/consumer.exe)
-else()
-  set(program ${build}/consumer)
-endif()
 set(run_directory ${build})
-run("running the ${MODE} consumer" ${emulator} ${program})
-message(STATUS "${last_output}")
+foreach(host consumer consumer_cpp)
+  set(program ${build}/${host})
+  if(EMULATOR)
+    string(APPEND program .exe)
+  endif()
+  run("running the ${MODE} ${host}" ${emulator} ${program})
+  message(STATUS "${last_output}")
+endforeach()
