@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +109,60 @@ TEST_F(Files, FailuresNameTheirReason) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists("wrapper-no-such-dir"));
+}
+
+TEST_F(Files, FilesBeyondTheLibrarysSizesAreTooLarge) {
+    struct Case {
+        std::int64_t length;
+        bool measurable;  // by file_size; read_file takes neither
+    };
+    const Case cases[] = {{INT32_MAX, true}, {std::int64_t{1} << 31, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        {
+            // Sparse where the file system allows: only the last byte is written.
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.seekp(static_cast<std::streamoff>(c.length - 1));
+            out.put('x');
+            ASSERT_TRUE(out.good());
+        }
+        if (c.measurable) {
+            EXPECT_EQ(velnotra::file_size(path), static_cast<std::size_t>(c.length));
+        } else {
+            const auto error = wrapper_test::expect_thrown<std::system_error>(
+                [&] { velnotra::file_size(path); }, "cannot measure");
+            if (error) {
+                EXPECT_EQ(error->code(), std::errc::file_too_large);
+            }
+        }
+        const auto error = wrapper_test::expect_thrown<std::system_error>(
+            [&] { velnotra::read_file(path); }, "cannot read");
+        if (error) {
+            EXPECT_EQ(error->code(), std::errc::file_too_large);
+        }
+    }
+}
+
+TEST_F(Files, AReadOnlyFileIsNotWritten) {
+    namespace fs = std::filesystem;
+    put("keep");
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto unlock = [&] {
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    };
+    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+        std::fclose(probe);
+        unlock();
+        GTEST_SKIP() << "this process can write read-only files (it runs as root)";
+    }
+    const auto error = wrapper_test::expect_thrown<std::system_error>(
+        [&] { velnotra::write_file("new", path); }, "cannot write");
+    if (error) {
+        EXPECT_EQ(error->code(), std::errc::permission_denied);
+    }
+    unlock();
+    EXPECT_EQ(chars_of(velnotra::read_file(path)), "keep");
 }
 
 TEST_F(Files, MessagesNameThePath) {
