@@ -697,7 +697,9 @@ inline std::size_t file_size(std::string_view path) {
 // included.  A file that grows while it is read cannot overrun the buffer:
 // on Windows the file is held against writers from before it is measured
 // until it is read; elsewhere the buffer has room for the largest file the
-// library reads (reserved address space, not memory).
+// library reads (2 GiB of reserved address space, not memory; where that
+// cannot be had, a 32-bit process or strict overcommit, the read throws
+// std::system_error with not_enough_memory instead).
 inline bytes read_file(std::string_view path) {
     return detail::read_whole_file(detail::terminated(path, "the path"));
 }
