@@ -1,9 +1,10 @@
 # Compares the names a built library exports with the .def file, the version
-# script and the declarations of the public header: all four must list the
-# same functions.  For the DLL it also checks the machine type and that only
-# system DLLs are imported.
+# script, the declarations of the public header and the functions the Pascal
+# unit imports: all five must list the same functions.  For the DLL it also
+# checks the machine type and that only system DLLs are imported.
 #   cmake -DLIBRARY=... -DDEF=... -DMAP=... -DHEADER=... -DEXPECTED_COUNT=N -DPLATFORM=linux|windows
-#         -DNM=... -DOBJDUMP=... [-DPOINTER_BYTES=4|8] -P check_exports.cmake
+#         -DNM=... -DOBJDUMP=... [-DPOINTER_BYTES=4|8] [-DPASCAL=velnotra.pas]
+#         -P check_exports.cmake
 
 cmake_policy(SET CMP0007 NEW)
 
@@ -62,6 +63,15 @@ foreach(decl IN LISTS header_decls)
 endforeach()
 list(SORT header_names)
 expect_same("public header" "${def_names}" "${header_names}")
+
+# The Pascal import unit: every function it imports.
+if(PASCAL)
+  file(READ ${PASCAL} pascal_text)
+  string(REGEX MATCHALL "\nfunction [a-z][0-9]+[ \t]*\\(" pascal_decls "${pascal_text}")
+  list(TRANSFORM pascal_decls REPLACE "\nfunction ([a-z][0-9]+).*" "\\1")
+  list(SORT pascal_decls)
+  expect_same("Pascal unit" "${def_names}" "${pascal_decls}")
+endif()
 
 # The built library.
 if(PLATFORM STREQUAL "linux")
