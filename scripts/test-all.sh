@@ -9,7 +9,8 @@
 #   scripts/test-all.sh [STEP...]
 #
 # Steps: the workflow presets linux, linux-sanitize, windows, windows64,
-# linux-tsan, and valgrind, coverage, fuzz (default: all of them).
+# linux-tsan, and package (the zips and .debs, built and tested by
+# scripts/package.sh), valgrind, coverage, fuzz (default: all of them).
 # VELNOTRA_FUZZ_SECONDS sets the time per fuzz target (default 45).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -59,9 +60,10 @@ run_step() {
 }
 
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(linux linux-sanitize windows windows64 valgrind linux-tsan coverage fuzz)
+[ ${#steps[@]} -gt 0 ] || steps=(linux linux-sanitize windows windows64 package valgrind linux-tsan coverage fuzz)
 for step in "${steps[@]}"; do
   case $step in
+    package) run_step package bash scripts/package.sh --test win32 win64 deb ;;
     valgrind) run_step valgrind bash scripts/valgrind.sh ;;
     coverage) run_step coverage bash scripts/coverage.sh ;;
     fuzz) run_step fuzz bash scripts/fuzz.sh -t "${VELNOTRA_FUZZ_SECONDS:-45}" ;;
