@@ -18,7 +18,7 @@
 # none of their files is left.  Not as root (or with VELNOTRA_DEB_TEST=extract)
 # the same checks run in a throwaway root made with dpkg-deb -x.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 testing=false
 if [ "${1:-}" = --test ]; then
@@ -137,11 +137,12 @@ test_zip() {
 # MSVC's x86 linker asks for SafeSEH-ready objects; dlltool's import
 # objects do not say they are, so the 32-bit link turns the table off.
 link_with_lld() {
-  local triple=$1 machine=$2 root=$3
+  local triple=$1 machine=$2 root=$3 safeseh=()
+  [ "$machine" = x86 ] && safeseh=(/safeseh:no)
   "$triple-gcc" -O2 -Wall -Werror -ffreestanding -fno-asynchronous-unwind-tables \
     -fno-stack-protector -I"$root/include" -c tests/package/msvc_host.c -o "$root/msvc_host.o" &&
     lld-link /nologo /nodefaultlib /entry:host_main /subsystem:console /machine:"$machine" \
-      $([ "$machine" = x86 ] && echo /safeseh:no) "$root/msvc_host.o" "$root/lib/velnotra.lib" \
+      "${safeseh[@]}" "$root/msvc_host.o" "$root/lib/velnotra.lib" \
       /out:"$root/bin/msvc_host.exe"
 }
 

@@ -6,7 +6,9 @@
 #include "velnotra.h"
 
 int host_main(void) {
-    static const char text[] = "Gr\xc3\xbc\xc3\x9f" "e";
+    static const char text[] =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e";
     char scrambled[16] = {0};
     char restored[16] = {0};
     int i;
