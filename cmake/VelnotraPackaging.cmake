@@ -34,8 +34,10 @@ if(WIN32)
   # MSVC's linker takes the import library dlltool makes from the .def file;
   # the names stay undecorated (on i686 the import symbols carry the cdecl
   # underscore, as MSVC's compiler expects).
-  find_program(VELNOTRA_DLLTOOL NAMES ${VELNOTRA_MINGW_TRIPLE}-dlltool dlltool
-               HINTS ${CMAKE_DLLTOOL} REQUIRED)
+  set(VELNOTRA_DLLTOOL ${CMAKE_DLLTOOL})
+  if(NOT VELNOTRA_DLLTOOL)
+    find_program(VELNOTRA_DLLTOOL NAMES ${VELNOTRA_MINGW_TRIPLE}-dlltool dlltool REQUIRED)
+  endif()
   set(velnotra_msvc_lib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/velnotra.lib)
   add_custom_command(OUTPUT ${velnotra_msvc_lib}
     COMMAND ${VELNOTRA_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/src/frame/velnotra.def -l ${velnotra_msvc_lib}
