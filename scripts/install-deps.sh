@@ -6,17 +6,21 @@
 #                           parser), valgrind, Python 3 and pkg-config (tool,
 #                           binding and package tests), clang with libFuzzer
 #                           and the sanitizer runtimes (fuzz targets), gcovr
-#                           (coverage), mingw-w64 and wine
+#                           (coverage), mingw-w64 and wine for both Windows
+#                           architectures, fpc, lld and dpkg-dev (packages)
 #   install-deps.sh build   only what building the library and the tool needs
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ libcli11-dev)
 test_packages=(googletest valgrind python3 pkg-config clang-14 libclang-rt-14-dev gcovr)
-windows_packages=(g++-mingw-w64-i686 wine wine32:i386)
+windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64)
+# The packages' tests: the Pascal unit, lld-link for the MSVC import library,
+# dpkg-shlibdeps.
+package_packages=(fpc lld dpkg-dev)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-all}" != build ]; then
-  wanted+=("${test_packages[@]}" "${windows_packages[@]}")
+  wanted+=("${test_packages[@]}" "${windows_packages[@]}" "${package_packages[@]}")
 fi
 
 missing=()

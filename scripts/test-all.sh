@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every test of velnotra: the Linux library natively, the
 # same suite with AddressSanitizer and UndefinedBehaviorSanitizer, the 32-bit
-# Windows DLL under wine, the native suite under valgrind's memcheck, the
-# suite with ThreadSanitizer, the coverage report of src/ and a bounded run
-# of every fuzz target.  Installs missing tools first when run as root.
+# Windows DLL under wine and the 64-bit one under wine64, the native suite
+# under valgrind's memcheck, the suite with ThreadSanitizer, the coverage
+# report of src/ and a bounded run of every fuzz target.  Installs missing
+# tools first when run as root.
 #
 #   scripts/test-all.sh [STEP...]
 #
-# Steps: the workflow presets linux, linux-sanitize, windows, linux-tsan, and
-# valgrind, coverage, fuzz (default: all of them).  VELNOTRA_FUZZ_SECONDS sets
-# the time per fuzz target (default 45).
+# Steps: the workflow presets linux, linux-sanitize, windows, windows64,
+# linux-tsan, and package (the zips and .debs, built and tested by
+# scripts/package.sh), valgrind, coverage, fuzz (default: all of them).
+# VELNOTRA_FUZZ_SECONDS sets the time per fuzz target (default 45).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,9 +60,10 @@ run_step() {
 }
 
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(linux linux-sanitize windows valgrind linux-tsan coverage fuzz)
+[ ${#steps[@]} -gt 0 ] || steps=(linux linux-sanitize windows windows64 package valgrind linux-tsan coverage fuzz)
 for step in "${steps[@]}"; do
   case $step in
+    package) run_step package bash scripts/package.sh --test win32 win64 deb ;;
     valgrind) run_step valgrind bash scripts/valgrind.sh ;;
     coverage) run_step coverage bash scripts/coverage.sh ;;
     fuzz) run_step fuzz bash scripts/fuzz.sh -t "${VELNOTRA_FUZZ_SECONDS:-45}" ;;

@@ -1,9 +1,10 @@
 # Compares the names a built library exports with the .def file, the version
-# script and the declarations of the public header: all four must list the
-# same functions.  For the DLL it also checks the machine type and that only
-# system DLLs are imported.
+# script, the declarations of the public header and the functions the Pascal
+# unit imports: all five must list the same functions.  For the DLL it also
+# checks the machine type and that only system DLLs are imported.
 #   cmake -DLIBRARY=... -DDEF=... -DMAP=... -DHEADER=... -DEXPECTED_COUNT=N -DPLATFORM=linux|windows
-#         -DNM=... -DOBJDUMP=... -P check_exports.cmake
+#         -DNM=... -DOBJDUMP=... [-DPOINTER_BYTES=4|8] [-DPASCAL=velnotra.pas]
+#         -P check_exports.cmake
 
 cmake_policy(SET CMP0007 NEW)
 
@@ -63,6 +64,15 @@ endforeach()
 list(SORT header_names)
 expect_same("public header" "${def_names}" "${header_names}")
 
+# The Pascal import unit: every function it imports.
+if(PASCAL)
+  file(READ ${PASCAL} pascal_text)
+  string(REGEX MATCHALL "\nfunction [a-z][0-9]+[ \t]*\\(" pascal_decls "${pascal_text}")
+  list(TRANSFORM pascal_decls REPLACE "\nfunction ([a-z][0-9]+).*" "\\1")
+  list(SORT pascal_decls)
+  expect_same("Pascal unit" "${def_names}" "${pascal_decls}")
+endif()
+
 # The built library.
 if(PLATFORM STREQUAL "linux")
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE nm_out
@@ -83,14 +93,31 @@ else()
   if(NOT rc EQUAL 0)
     fail("objdump failed on ${LIBRARY}")
   endif()
-  if(NOT dump MATCHES "file format pei-i386")
-    fail("${LIBRARY} is not a 32-bit x86 PE file")
+  # The 32-bit DLL is a PE32 image for i386, the 64-bit one a PE32+ image
+  # for x86-64.
+  if(POINTER_BYTES EQUAL 8)
+    set(format pei-x86-64)
+    set(magic 020b)
+    set(image "64-bit x86-64 PE32+")
+  else()
+    set(format pei-i386)
+    set(magic 010b)
+    set(image "32-bit x86 PE32")
   endif()
-  if(NOT dump MATCHES "Magic[ \t]+010b")
-    fail("${LIBRARY} is not a PE32 image")
+  if(NOT dump MATCHES "file format ${format}" OR NOT dump MATCHES "Magic[ \t]+${magic}")
+    fail("${LIBRARY} is not a ${image} image")
   endif()
   if(NOT dump MATCHES "Entry 2 [0-9a-f]+ 0*[1-9a-f][0-9a-f]* Resource Directory")
     fail("${LIBRARY} carries no resources (its VERSIONINFO is missing)")
+  endif()
+  # Its FileDescription says "(64-bit)" (UTF-16 in the resource) in the 64-bit
+  # DLL only.
+  file(READ ${LIBRARY} image_bytes HEX)
+  string(FIND "${image_bytes}" "2800360034002d006200690074002900" at)
+  if(POINTER_BYTES EQUAL 8 AND at EQUAL -1)
+    fail("the VERSIONINFO of ${LIBRARY} does not say 64-bit")
+  elseif(NOT POINTER_BYTES EQUAL 8 AND NOT at EQUAL -1)
+    fail("the VERSIONINFO of the 32-bit ${LIBRARY} says 64-bit")
   endif()
   # The name table runs from its title to the next blank line.
   string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
