@@ -157,6 +157,10 @@ def candidates(package_directory: str = PACKAGE_DIRECTORY) -> Iterator[str]:
     for directory in _directories(package_directory):
         for name in _file_names():
             yield os.path.join(directory, name)
+    yield from _system_candidates()
+
+
+def _system_candidates() -> Iterator[str]:
     found = ctypes.util.find_library("velnotra")
     if found:
         yield found
