@@ -6,6 +6,7 @@ import errno
 import fcntl
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -13,6 +14,29 @@ import time
 import unittest
 
 from _binding import velnotra
+
+
+UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def run_unprivileged(test, name):
+    """Runs the test name as the user nobody, or skips test when nobody
+    cannot run this interpreter or load the library."""
+    if shutil.which("setpriv") is None:
+        test.skipTest("running as root without setpriv")
+    here = os.path.dirname(os.path.abspath(__file__))
+    environment = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+    for python in (sys.executable, "/usr/bin/python3"):
+        probe = subprocess.run(UNPRIVILEGED + [python, "-c", "import _binding, velnotra; "
+                                               "velnotra.library()"],
+                               cwd=here, env=environment, capture_output=True)
+        if probe.returncode == 0:
+            break
+    else:
+        test.skipTest("the user nobody cannot run this interpreter or load the library")
+    done = subprocess.run(UNPRIVILEGED + [python, "-m", "unittest", name], cwd=here,
+                          env=environment, capture_output=True, text=True, timeout=60)
+    test.assertEqual(done.returncode, 0, done.stderr)
 
 
 def library_read(path):
@@ -71,8 +95,11 @@ class FileErrors(Scratch):
                 with self.assertRaisesRegex(velnotra.VelnotraFileError, "regular file"):
                     call(fifo)
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads and writes through file modes")
     def test_permissions(self):
+        if os.geteuid() == 0:
+            # root reads and writes through file modes: run as nobody.
+            run_unprivileged(self, "test_files.FileErrors.test_permissions")
+            return
         path = self.file("locked", b"secret")
         os.chmod(path, 0)
         self.assert_file_error(velnotra.read_file, PermissionError, errno.EACCES, path)
