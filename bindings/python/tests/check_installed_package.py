@@ -9,6 +9,12 @@
    with `pip install --no-build-isolation --no-index bindings/python`; its
    interpreter imports velnotra and finds the library in the environment.
 
+    check_installed_package.py --windows --prefix PREFIX
+
+checks instead, for a prefix of the DLL build, that a stand-in for a Windows
+Python of each pointer size takes the installed velnotra.dll exactly when
+its PE header matches, and otherwise says which DLL it needs.
+
 Not a unittest module: ctest runs it after the package test has installed
 PREFIX.
 """
@@ -65,14 +71,57 @@ def check_virtual_environment(cmake: str, build: str, work: str) -> None:
     print(run(python, "-I", "-c", CHECK, venv), end="")
 
 
+# For a Windows prefix, run by this (Linux) interpreter standing in for a
+# Windows one of each pointer size; argv[1] is the prefix.
+WINDOWS_STAND_IN = r"""
+import os, sys
+from velnotra import _loader, VelnotraLibraryError
+dll = os.path.realpath(os.path.join(sys.argv[1], "bin", "velnotra.dll"))
+machine = _loader.pe_machine(dll)
+assert machine in (_loader.MACHINE_I386, _loader.MACHINE_AMD64), machine
+
+
+def opener(path):
+    if not os.path.isabs(path):
+        raise OSError(path + ": no Windows loader here")
+    return path
+
+
+_loader.platform = lambda: "win32"
+for size in (4, 8):
+    _loader.pointer_size = lambda: size
+    try:
+        found = os.path.realpath(_loader.find_and_open(None, opener)[1])
+    except VelnotraLibraryError as error:
+        found = str(error)
+    print(f"a {size * 8}-bit Python: {found}")
+    if _loader.wanted_machine() == machine:
+        assert found == dll, found
+    else:
+        assert "Python needs the" in found, found
+"""
+
+
+def check_windows_prefix(prefix: str, site: str) -> None:
+    packages = os.path.join(prefix, site)
+    code = (f"import sys; sys.path.insert(0, {packages!r}); sys.argv[1:] = [{prefix!r}]\n"
+            + WINDOWS_STAND_IN)
+    print(run(sys.executable, "-I", "-c", code), end="")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--site", default="lib/python3/dist-packages")
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--work", required=True)
+    parser.add_argument("--build")
+    parser.add_argument("--work")
     parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--windows", action="store_true",
+                        help="PREFIX holds the DLL build: check the choice of the DLL only")
     arguments = parser.parse_args()
+    if arguments.windows:
+        check_windows_prefix(arguments.prefix, arguments.site)
+        return
     check_installed_prefix(arguments.prefix, arguments.site)
     check_virtual_environment(arguments.cmake, arguments.build, arguments.work)
 
