@@ -34,6 +34,10 @@ class VelnotraLibraryError(OSError):
     """The library cannot be found or is for another architecture."""
 
 
+# Shown as velnotra.VelnotraError and so on, where callers import them from.
+for _public in (VelnotraError, VelnotraRangeError, VelnotraFileError, VelnotraLibraryError):
+    _public.__module__ = "velnotra"
+
 _FILE_ERROR_CLASSES: Dict[int, Type[VelnotraFileError]] = {}
 
 
