@@ -81,7 +81,7 @@ class FileErrors(Scratch):
                                errno.EISDIR, self.directory.name)
         self.assertFalse(os.path.exists(missing))
 
-    def test_the_issue_examples(self):
+    def test_builtin_classes_catch_the_common_failures(self):
         with self.assertRaises(FileNotFoundError):
             velnotra.file_size("/nonexistent")
         with self.assertRaises(IsADirectoryError):
