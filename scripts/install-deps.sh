@@ -3,8 +3,9 @@
 # says what is missing.
 #   install-deps.sh         everything the tests need: the native toolchain,
 #                           GoogleTest's sources, CLI11 (the tool's argument
-#                           parser), valgrind, Python 3 and pkg-config (tool,
-#                           binding and package tests), clang with libFuzzer
+#                           parser), valgrind, Python 3 with venv and
+#                           pkg-config (tool, binding and package tests),
+#                           clang with libFuzzer
 #                           and the sanitizer runtimes (fuzz targets), gcovr
 #                           (coverage), mingw-w64 and wine for both Windows
 #                           architectures, fpc, lld and dpkg-dev (packages)
@@ -12,7 +13,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ libcli11-dev)
-test_packages=(googletest valgrind python3 pkg-config clang-14 libclang-rt-14-dev gcovr)
+test_packages=(googletest valgrind python3 python3-venv pkg-config clang-14 libclang-rt-14-dev gcovr)
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64)
 # The packages' tests: the Pascal unit, lld-link for the MSVC import library,
 # dpkg-shlibdeps.

@@ -36,7 +36,8 @@ if(STEP STREQUAL "install")
   file(RENAME ${WORK_DIR}/staging ${prefix})
   set(expected include/velnotra.h include/velnotra.hpp lib/cmake/velnotra/velnotraConfig.cmake
                lib/cmake/velnotra/velnotraConfigVersion.cmake lib/cmake/velnotra/velnotraTargets.cmake
-               lib/pkgconfig/velnotra.pc)
+               lib/pkgconfig/velnotra.pc lib/python3/dist-packages/velnotra/__init__.py
+               lib/python3/dist-packages/velnotra/_paths.py)
   if(EMULATOR)
     list(APPEND expected bin/velnotra.exe bin/velnotra.dll lib/libvelnotra.dll.a lib/velnotra.def)
     set(tool ${prefix}/bin/velnotra.exe)

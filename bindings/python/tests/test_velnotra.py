@@ -57,12 +57,13 @@ class Scrambling(unittest.TestCase):
                     self.assertEqual(velnotra.unscramble(scrambled, profile), text.encode())
 
     def test_count_header_holds_the_length_modulo_128(self):
-        scrambled = velnotra.scramble("a" * 300, 3)
+        scrambled = velnotra.scramble("a" * 300, 3, lossy=True)
         self.assertEqual(scrambled[0], 0x80 | 44)
         self.assertEqual(velnotra.unscramble(scrambled[:45], 3), b"a" * 44)
+        self.assertEqual(velnotra.unscramble(scrambled, 3, truncate=True), b"a" * 44)
         self.assertEqual(velnotra.scramble("a" * 127, 3)[0], 0xFF)
         with self.assertRaises(velnotra.VelnotraError):
-            velnotra.unscramble(velnotra.scramble("a" * 128, 3), 3)
+            velnotra.unscramble(velnotra.scramble("a" * 128, 3, lossy=True), 3)
 
     def test_profile_4_carries_long_texts_exactly(self):
         text = ("Grüße " * 20000).encode()
@@ -84,7 +85,7 @@ class Scrambling(unittest.TestCase):
                 velnotra.scramble("text", profile)
 
     def test_zero_byte_is_refused_rather_than_cut(self):
-        with self.assertRaisesRegex(ValueError, "zero byte at offset 1"):
+        with self.assertRaisesRegex(velnotra.VelnotraError, "zero byte at offset 1"):
             velnotra.scramble(b"a\0b", 3)
 
     def test_short_scrambled_input_is_refused(self):
@@ -139,10 +140,12 @@ class TextUtilities(unittest.TestCase):
                          [1, 2, 4, 5])
 
     def test_substring_trim_and_occurrences(self):
-        self.assertEqual(velnotra.substring("héllo", 2, 3), "éll".encode())
-        self.assertEqual(velnotra.substring("abc", 4, 1), b"")
-        self.assertEqual(velnotra.substring("abc", -(2 ** 31), 1), b"a")
+        self.assertEqual(velnotra.substring("héllo", 2, 3), "éll")
+        self.assertEqual(velnotra.substring(b"h\xc3\xa9llo", 2, 3), "éll".encode())
+        self.assertEqual(velnotra.substring("abc", 4, 1), "")
+        self.assertEqual(velnotra.substring("abc", -(2 ** 31), 1), "a")
         self.assertEqual(velnotra.trim(b"\tab c\t "), b"ab c")
+        self.assertEqual(velnotra.trim("  x  "), "x")
         with self.assertRaises(velnotra.VelnotraError):
             velnotra.trim(" \t ")
         self.assertEqual(velnotra.count_occurrences("aa", "aaaaa"), 2)
@@ -196,7 +199,7 @@ class Files(unittest.TestCase):
         self.directory.cleanup()
 
     def test_write_measure_read(self):
-        self.assertEqual(velnotra.write_file("héllo\r\n", self.path), 9)
+        self.assertEqual(velnotra.write_file("héllo\r\n", self.path), 8)
         self.assertEqual(velnotra.file_size(self.path), 8)
         self.assertEqual(velnotra.read_file(self.path), "héllo\r\n".encode())
 
@@ -219,7 +222,7 @@ class Files(unittest.TestCase):
         velnotra.start(1)
         text = "Grüße, 東京!"
         scrambled = velnotra.scramble(text, 4)
-        self.assertEqual(velnotra.write_file(scrambled, self.path), len(scrambled) + 1)
+        self.assertEqual(velnotra.write_file(scrambled, self.path), len(scrambled))
         self.assertEqual(velnotra.file_size(self.path), len(scrambled))
         self.assertEqual(velnotra.unscramble(velnotra.read_file(self.path), 4), text.encode())
 
