@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +35,11 @@ struct ChildOutcome {
 };
 
 // Runs body in a forked child.  body returns a code; a GoogleTest failure
-// that body recorded (the child prints its messages) makes the code 1.  The
-// child hands the code back through a pipe and then kills itself, so that
-// nothing of the test program's exit runs twice and a checker that looks at
-// every exit (valgrind's leak check) has nothing to say about the child.
+// that body recorded (the child prints its messages) makes the code 1, one
+// recorded before the fork does not.  The child hands the code back through
+// a pipe and waits to be killed (by the parent, or with it), so that nothing of the test program's
+// exit runs twice and a checker that looks at every exit (valgrind's leak check) has nothing to say
+// about the child.
 template <typename Body>
 ChildOutcome run_in_child(Body body) {
     ChildOutcome outcome;
@@ -46,16 +48,25 @@ ChildOutcome run_in_child(Body body) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(channel[0]);
-        const int code = body();
-        const unsigned char report = ::testing::Test::HasFailure() ? 1 : code;
+        const ::testing::TestResult& result =
+            *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int parts_before = result.total_part_count();
+        unsigned char report = static_cast<unsigned char>(body());
+        for (int part = parts_before; part < result.total_part_count(); ++part)
+            if (result.GetTestPartResult(part).failed()) report = 1;
         std::fflush(nullptr);
-        if (write(channel[1], &report, 1) == 1) raise(SIGKILL);
+        if (write(channel[1], &report, 1) == 1)
+            for (;;) pause();
         _exit(127);
     }
     close(channel[1]);
     unsigned char report = 0;
-    if (child > 0 && read(channel[0], &report, 1) == 1) outcome.code = report;
+    if (child > 0 && read(channel[0], &report, 1) == 1) {
+        outcome.code = report;
+        kill(child, SIGKILL);
+    }
     close(channel[0]);
     if (child > 0) waitpid(child, &outcome.status, 0);
     return outcome;
