@@ -1,6 +1,5 @@
 #include "files/file_helpers.h"
 
-
 #include "files/file_stream.h"
 #include "text/measure.h"
 

@@ -7,7 +7,11 @@
 // else.  An open that meets a conflicting holder fails at once.  Paths go to
 // the runtime's narrow functions untouched (the ANSI code page).
 //
-// Linux has no sharing modes, so none are applied.  Paths go to the kernel
+// Linux has no sharing modes; the same rules hold among the callers of the
+// helpers through advisory locks (flock) on regular files: reading takes a
+// shared lock, writing an exclusive one before it truncates the file, and
+// a lock that another holder stands in the way of fails the open at once.
+// Openers that take no such lock are not stopped.  Paths go to the kernel
 // untouched.  Neither open waits: a FIFO without a partner fails instead of
 // blocking.
 #pragma once
@@ -24,6 +28,7 @@ std::FILE* open_stream_for_reading(const char* path) noexcept;
 
 // Opens a file for writing ("wb"), creating it or truncating it to length 0.
 // Devices are accepted (writing to one is meaningful); a directory is not.
+// An open refused for a conflicting holder leaves the file as it was.
 std::FILE* open_stream_for_writing(const char* path) noexcept;
 
 // Moves the stream's position to the end and returns that position, the
