@@ -549,6 +549,11 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTR
  * device); the file has been truncated by then and may hold nothing or only
  * part of the text.  A text of 2147483647 (2^31 - 1) bytes or more gives -1
  * without opening the file, as n + 1 would not fit the result.
+ *
+ * A pipe or FIFO whose reader has gone gives -1 and never SIGPIPE on Linux,
+ * whatever the host does with that signal: the call blocks it for the
+ * calling thread while it writes, takes the one its write raised and
+ * restores the thread's mask.  A SIGPIPE that the host had pending stays.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL q0197935(const char *text, const char *path) VELNOTRA_NOEXCEPT;
 

@@ -14,11 +14,13 @@
 #include <sys/types.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #endif
 
 namespace velnotra {
@@ -111,6 +113,18 @@ bool claim_for_writing(int descriptor) noexcept {
     return lock_without_waiting(descriptor, LOCK_EX) && ::ftruncate(descriptor, 0) == 0;
 }
 
+sigset_t broken_pipe_only() noexcept {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    return signals;
+}
+
+bool broken_pipe_pending() noexcept {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
 }  // namespace
 
 // The opens are the ones fopen makes for "rb" and "wb", plus O_CLOEXEC (a
@@ -145,6 +159,23 @@ std::FILE* open_stream_for_writing(const char* path) noexcept {
         return nullptr;
     }
     return stream_from_descriptor(descriptor, "wb");
+}
+
+BrokenPipeGuard::BrokenPipeGuard() noexcept {
+    const sigset_t broken_pipe = broken_pipe_only();
+    blocked_ = ::pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous_mask_) == 0;
+    was_pending_ = broken_pipe_pending();
+}
+
+BrokenPipeGuard::~BrokenPipeGuard() {
+    if (!blocked_) return;
+    if (!was_pending_ && broken_pipe_pending()) {
+        const sigset_t broken_pipe = broken_pipe_only();
+        const timespec no_wait = {0, 0};
+        while (::sigtimedwait(&broken_pipe, nullptr, &no_wait) == -1 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
 std::int64_t stream_length(std::FILE* stream) noexcept {
