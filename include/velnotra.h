@@ -279,8 +279,12 @@ VELNOTRA_API int32_t VELNOTRA_CALL q0434631(const char *text, int32_t position) 
  * position 3 gives 8), but reads nothing there.  A result above INT32_MAX is
  * returned as INT32_MAX.
  *
- * Reads text at most up to its terminator, and no further than the steps
- * can reach; writes nothing, never fails.
+ * Reads text up to its terminator but never more than 6 x (position - 1)
+ * bytes, text[0] to text[6 x (position - 1) - 1]: each step spans at most
+ * 6 bytes, so the terminator is looked for only that far.  A text without a
+ * terminator in that reach is read to the end of the reach: an unterminated
+ * buffer of 6 bytes is enough for position 2, too short for position 3.
+ * Writes nothing, never fails.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL z0107202(const char *text, int32_t position) VELNOTRA_NOEXCEPT;
 
@@ -543,8 +547,10 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTR
  * created.  Reads text and path up to their terminators; writes no memory.
  *
  * Returns -1 when the file cannot be opened for writing (a missing
- * directory on the path, a directory, an empty path, a read-only file,
- * a conflicting holder); the file is then not changed.  Returns
+ * directory on the path, a directory, an empty path, a read-only file for
+ * an unprivileged caller, a conflicting holder); the file is then not
+ * changed.  Root on Linux, and a program under wine run as root, write
+ * through a read-only mode or attribute.  Returns
  * -1 as well when the write, the flush or the close fails (a full disk or
  * device); the file has been truncated by then and may hold nothing or only
  * part of the text.  A text of 2147483647 (2^31 - 1) bytes or more gives -1
