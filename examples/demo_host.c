@@ -1,7 +1,8 @@
 /* A host that loads velnotra at run time (dlopen or LoadLibrary), looks its
  * functions up by name and walks a text through the library the way a
  * host stores and loads text: a start call, a profile-4 scramble written to
- * a file, the file measured and read back, and the text unscrambled.  A
+ * a file, the file measured and read back (held against writers, so that it
+ * cannot grow between the two calls), and the text unscrambled.  A
  * profile-3 round trip with its one-byte count header comes first. */
 #include <stdint.h>
 #include <stdio.h>
@@ -20,8 +21,21 @@ static any_fn find_symbol(library_t lib, const char *name) {
     return (any_fn)GetProcAddress(lib, name);
 }
 static void close_library(library_t lib) { FreeLibrary(lib); }
+
+/* A handle that shares reading only: it cannot be opened while anyone holds
+ * the file for writing, and no writer can open the file while it is held. */
+typedef HANDLE hold_t;
+static int hold_file(const char *file, hold_t *hold) {
+    *hold = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, NULL);
+    return *hold != INVALID_HANDLE_VALUE;
+}
+static void release_file(hold_t hold) { CloseHandle(hold); }
 #else
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 typedef void *library_t;
 #define CALL
 static library_t open_library(const char *path) { return dlopen(path, RTLD_NOW); }
@@ -33,6 +47,18 @@ static any_fn find_symbol(library_t lib, const char *name) {
     return fn;
 }
 static void close_library(library_t lib) { dlclose(lib); }
+
+/* A shared flock: it keeps out the library's own writers (q0197935 takes an
+ * exclusive one) and other programs that lock, not those that do not. */
+typedef int hold_t;
+static int hold_file(const char *file, hold_t *hold) {
+    *hold = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (*hold < 0) return 0;
+    if (flock(*hold, LOCK_SH | LOCK_NB) == 0) return 1;
+    close(*hold);
+    return 0;
+}
+static void release_file(hold_t hold) { close(hold); }
 #endif
 
 typedef int32_t(CALL *text_out_fn)(const char *text, char *out);
@@ -56,6 +82,31 @@ static any_fn need(library_t lib, const char *name) {
     return fn;
 }
 
+/* Reads a whole file into a buffer of its own (free it), or gives NULL.
+ * n0675811 is told no buffer size and measures the file again, so the file
+ * is held against writers from before u0181676 until n0675811 returns, and
+ * only the result size + 1 is accepted. */
+static char *load_file(library_t lib, const char *file) {
+    hold_t hold;
+    int32_t size, got = -1;
+    char *out = NULL;
+    if (!hold_file(file, &hold)) {
+        fprintf(stderr, "cannot hold %s against writers\n", file);
+        return NULL;
+    }
+    size = ((text_fn)need(lib, "u0181676"))(file);
+    printf("  u0181676 -> %d bytes\n", (int)size);
+    if (size >= 0) out = calloc((size_t)size + 1, 1);
+    if (out) got = ((text_out_fn)need(lib, "n0675811"))(file, out);
+    release_file(hold);
+    printf("  n0675811 -> %d\n", (int)got);
+    if (size < 0 || got != size + 1) {
+        free(out);
+        return NULL;
+    }
+    return out;
+}
+
 int main(int argc, char **argv) {
     const char *path = argc > 1 ? argv[1] : VELNOTRA_LIBRARY_PATH;
     const char *text = "Grüße, 世界! velnotra";
@@ -63,7 +114,7 @@ int main(int argc, char **argv) {
     size_t n = strlen(text);
     char *scrambled = calloc(n + 5, 1), *plain = calloc(n + 6, 1), *loaded;
     library_t lib = open_library(path);
-    int32_t result, size;
+    int32_t result;
     int same;
 
     if (!lib || !scrambled || !plain) {
@@ -92,11 +143,8 @@ int main(int argc, char **argv) {
     print_hex("scrambled:", scrambled, n + 4);
     printf("  q0197935 wrote %s -> %d\n", file,
            (int)((write_file_fn)need(lib, "q0197935"))(scrambled, file));
-    size = ((text_fn)need(lib, "u0181676"))(file);
-    printf("  u0181676 -> %d bytes\n", (int)size);
-    loaded = size >= 0 ? calloc((size_t)size + 1, 1) : NULL;
+    loaded = load_file(lib, file);
     if (!loaded) return 1;
-    printf("  n0675811 -> %d\n", (int)((text_out_fn)need(lib, "n0675811"))(file, loaded));
     result = ((text_out_fn)need(lib, "v0850872"))(loaded, plain);
     printf("  v0850872 -> %d: %s\n", (int)result, plain);
     same = strcmp(plain, text) == 0;

@@ -285,8 +285,12 @@ VELNOTRA_API int32_t VELNOTRA_CALL q0434631(const char *text, int32_t position) 
  * position 3 gives 8), but reads nothing there.  A result above INT32_MAX is
  * returned as INT32_MAX.
  *
- * Reads text at most up to its terminator, and no further than the steps
- * can reach; writes nothing, never fails.
+ * Reads text up to its terminator but never more than 6 x (position - 1)
+ * bytes, text[0] to text[6 x (position - 1) - 1]: each step spans at most
+ * 6 bytes, so the terminator is looked for only that far.  A text without a
+ * terminator in that reach is read to the end of the reach: an unterminated
+ * buffer of 6 bytes is enough for position 2, too short for position 3.
+ * Writes nothing, never fails.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL z0107202(const char *text, int32_t position) VELNOTRA_NOEXCEPT;
 
@@ -463,10 +467,15 @@ VELNOTRA_API int32_t VELNOTRA_CALL x0995497(const char *text, char *out) VELNOTR
  * read sharing, and q0197935 fails while anyone else holds the file open at
  * all.  Such a conflict gives -1 at once: no wait, no retry.
  *
- * Linux has no sharing modes and the helpers apply none: other processes may
- * read and write the file while a call runs.  No open waits there either: a
- * FIFO gives -1 to the reading helpers, and to q0197935 when no reader holds
- * it open, instead of blocking.
+ * Linux has no sharing modes; the helpers keep the same rules there with
+ * advisory locks (flock) on regular files: a reading helper takes a shared
+ * lock, q0197935 an exclusive one before it truncates the file, and a lock
+ * that someone else holds gives -1 at once.  These locks bind only the
+ * callers of this library, in any process, and other programs that take
+ * flock locks: a program that opens the file without one is not stopped,
+ * and does not stop a call.  Devices and FIFOs are not locked.  No open
+ * waits there either: a FIFO gives -1 to the reading helpers, and to
+ * q0197935 when no reader holds it open, instead of blocking.
  *
  * The reading helpers accept regular files only; a directory, a device, a
  * FIFO or a socket gives -1 (none has a length that describes its contents).
@@ -480,13 +489,18 @@ VELNOTRA_API int32_t VELNOTRA_CALL x0995497(const char *text, char *out) VELNOTR
  * Returns the length in bytes of the file at path, 0 to 2147483647
  * (2^31 - 1).  Returns -1 when the file cannot be opened for reading
  * (missing, a directory, an empty path, a path through a missing directory,
- * no permission, a conflicting holder on Windows) or is 2^31 bytes or
+ * no permission, a conflicting holder) or is 2^31 bytes or
  * longer.  Reads path up to its terminator; writes nothing.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL u0181676(const char *path) VELNOTRA_NOEXCEPT;
 
 /*
  * n0675811 - read a whole file and terminate it.
+ *
+ * Hazard: out has no size argument, and this call measures the file again
+ * and reads all of it.  A file that grew after u0181676 measured it overruns
+ * out by the growth.  Hold the file against writers across both calls and
+ * check the result (the pattern below).
  *
  * Measures the file at path again (size), reads it with one read request
  * into out[0..size-1], stores a zero byte after the bytes that arrived and
@@ -505,6 +519,27 @@ VELNOTRA_API int32_t VELNOTRA_CALL u0181676(const char *path) VELNOTRA_NOEXCEPT;
  * fit the result; out is then not touched.  Returns -1 as well when the read
  * itself fails; out[0..size-1] may then hold part of the file and no
  * terminator is written.
+ *
+ * The safe pattern for a C host (examples/demo_host.c follows it): open a
+ * hold on the file that keeps writers out, measure, read, release, and
+ * accept only size + 1.
+ *
+ *     // Windows: a handle that shares reading only; it cannot be opened
+ *     // while anyone holds the file for writing, and keeps writers out.
+ *     HANDLE hold = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL,
+ *                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+ *     // Linux: a shared flock, which keeps q0197935 and flock users out.
+ *     int hold = open(path, O_RDONLY | O_CLOEXEC);
+ *     ... give up if hold failed, or flock(hold, LOCK_SH | LOCK_NB) != 0 ...
+ *     int32_t size = u0181676(path);
+ *     char *out = size >= 0 ? malloc((size_t)size + 1) : NULL;
+ *     int32_t got = out != NULL ? n0675811(path, out) : -1;
+ *     ... CloseHandle(hold) or close(hold) ...
+ *     if (got != size + 1) ... failed: free(out) ...
+ *
+ * On Linux the hold keeps out only writers that lock.  Do not read a file
+ * that other programs may append to without a lock with n0675811; read it
+ * with bounded reads of your own.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTRA_NOEXCEPT;
 
@@ -518,12 +553,19 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTR
  * created.  Reads text and path up to their terminators; writes no memory.
  *
  * Returns -1 when the file cannot be opened for writing (a missing
- * directory on the path, a directory, an empty path, a read-only file,
- * a conflicting holder on Windows); the file is then not changed.  Returns
+ * directory on the path, a directory, an empty path, a read-only file for
+ * an unprivileged caller, a conflicting holder); the file is then not
+ * changed.  Root on Linux, and a program under wine run as root, write
+ * through a read-only mode or attribute.  Returns
  * -1 as well when the write, the flush or the close fails (a full disk or
  * device); the file has been truncated by then and may hold nothing or only
  * part of the text.  A text of 2147483647 (2^31 - 1) bytes or more gives -1
  * without opening the file, as n + 1 would not fit the result.
+ *
+ * A pipe or FIFO whose reader has gone gives -1 and never SIGPIPE on Linux,
+ * whatever the host does with that signal: the call blocks it for the
+ * calling thread while it writes, takes the one its write raised and
+ * restores the thread's mask.  A SIGPIPE that the host had pending stays.
  */
 VELNOTRA_API int32_t VELNOTRA_CALL q0197935(const char *text, const char *path) VELNOTRA_NOEXCEPT;
 

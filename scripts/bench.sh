@@ -28,33 +28,22 @@ preset=$target-bench
 build=build/$preset
 
 bash scripts/install-deps.sh
+. scripts/apt.sh
 
 is_root() { [ "$(id -u)" -eq 0 ]; }
 
 apt_updated=no
 apt_update() {
   if [ $apt_updated = no ]; then
-    apt-get update -qq
+    apt_get "updating the package lists" update
     apt_updated=yes
   fi
 }
 
+# Installs what is missing of the packages named (as root), or says what to
+# install and stops.
 need_packages() {
-  local missing=() pkg
-  for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$pkg")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if ! is_root; then
-    echo "velnotra bench: missing packages: ${missing[*]}" >&2
-    echo "install them as root: apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "velnotra bench: installing ${missing[*]}"
-  apt_update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    >/dev/null
+  bash scripts/install-deps.sh --packages "$@" || exit 1
 }
 
 # apt-get source needs a deb-src entry; a fresh machine has none.  The one
@@ -91,11 +80,8 @@ fetch_source() {
   dir=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort -V | tail -1)
   if [ -z "$dir" ]; then
     ensure_deb_src
-    echo "velnotra bench: unpacking Debian's source of $package"
-    (cd "$sources" && apt-get source -qq "$package" >/dev/null 2>&1) || {
-      echo "velnotra bench: apt-get source $package failed" >&2
-      exit 1
-    }
+    (cd "$sources" && apt_get "unpacking Debian's source of $package into $sources" source \
+      "$package") || exit 1
     dir=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort -V | tail -1)
   fi
   ln -sfn "$(basename "$dir")" "$sources/$package"

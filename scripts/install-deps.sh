@@ -5,12 +5,18 @@
 #                           GoogleTest's sources, CLI11 (the tool's argument
 #                           parser), valgrind, Python 3 with venv and
 #                           pkg-config (tool, binding and package tests),
-#                           clang with libFuzzer
-#                           and the sanitizer runtimes (fuzz targets), gcovr
-#                           (coverage), mingw-w64 and wine for both Windows
+#                           clang with libFuzzer and the sanitizer runtimes
+#                           (fuzz targets), gcovr (coverage), mingw-w64 and
+#                           wine for both Windows
 #                           architectures, fpc, lld and dpkg-dev (packages)
 #   install-deps.sh build   only what building the library and the tool needs
+#   install-deps.sh --packages PACKAGE...
+#                           exactly the packages named (for other scripts)
+# apt-get's whole output goes to build/logs/apt.log; the terminal shows what
+# is installed and how far it got.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/apt.sh
 
 build_packages=(cmake ninja-build g++ libcli11-dev)
 test_packages=(googletest valgrind python3 python3-venv pkg-config clang-14 libclang-rt-14-dev gcovr)
@@ -19,10 +25,12 @@ windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine6
 # dpkg-shlibdeps.
 package_packages=(fpc lld dpkg-dev)
 
-wanted=("${build_packages[@]}")
-if [ "${1:-all}" != build ]; then
-  wanted+=("${test_packages[@]}" "${windows_packages[@]}" "${package_packages[@]}")
-fi
+case "${1:-all}" in
+  --packages) shift && wanted=("$@") ;;
+  build) wanted=("${build_packages[@]}") ;;
+  *) wanted=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+          "${package_packages[@]}") ;;
+esac
 
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -49,10 +57,12 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-echo "velnotra: installing ${missing[*]}"
-if $needs_i386; then
+echo "velnotra: ${#missing[@]} packages to install: ${missing[*]}"
+if $needs_i386 && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "velnotra: adding the i386 architecture (for wine32)"
   dpkg --add-architecture i386
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get "updating the package lists" update
+apt_get "installing ${missing[*]} and what they depend on" install --no-install-recommends \
+  "${missing[@]}"
+echo "velnotra: installed ${missing[*]}"

@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "files_child.h"
 #endif
 
 namespace {
@@ -189,6 +191,37 @@ TEST(FileHelpers, WriteThenReadRoundTrips) {
     }
 }
 
+// Whether this process writes into the file despite its read-only mode or
+// attribute (root does, and so does wine run as root).
+bool writes_read_only_files(const std::string& path) {
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (probe != nullptr) std::fclose(probe);
+    return probe != nullptr;
+}
+
+void expect_write_refused(const std::string& path) {
+    EXPECT_FALSE(writes_read_only_files(path)) << "the probe itself got through";
+    EXPECT_EQ(q0197935("new", path.c_str()), -1);
+    EXPECT_EQ(file_contents(path), "keep");
+    EXPECT_EQ(u0181676(path.c_str()), 4);
+}
+
+#if !defined(_WIN32)
+// Root writes through a file's mode, so as root the refusal is checked in a
+// child that has become nobody, on a read-only file of nobody's own.
+void expect_write_refused_as_nobody(const ScratchDir& dir, const std::string& path) {
+    const velnotra_test::UnprivilegedUser nobody = velnotra_test::unprivileged_user();
+    if (!nobody.found) GTEST_SKIP() << "no user nobody to check the refusal as";
+    ASSERT_EQ(chown(dir.dir().c_str(), nobody.uid, nobody.gid), 0);
+    ASSERT_EQ(chown(path.c_str(), nobody.uid, nobody.gid), 0);
+    const velnotra_test::ChildOutcome outcome =
+        velnotra_test::run_unprivileged(nobody, dir.dir(), [&] { expect_write_refused(path); });
+    if (outcome.code == velnotra_test::kDirectoryUnreachable)
+        GTEST_SKIP() << "nobody cannot reach the temporary directory " << dir.dir();
+    EXPECT_EQ(outcome.code, 0) << "the check as nobody: " << outcome.describe();
+}
+#endif
+
 TEST(FileHelpersWrite, ReadOnlyFileIsNotWritten) {
     ScratchDir dir;
     const std::string path = dir.path("locked.txt");
@@ -199,18 +232,20 @@ TEST(FileHelpersWrite, ReadOnlyFileIsNotWritten) {
 #else
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const auto unlock = [&] { chmod(path.c_str(), 0644); };
+    if (geteuid() == 0) {
+        expect_write_refused_as_nobody(dir, path);
+        unlock();
+        return;
+    }
 #endif
-    // A process that may write read-only files anyway (root, and wine run
-    // as root) cannot show the refusal.
-    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
-        std::fclose(probe);
+    // Wine run as root writes through the read-only attribute; the test
+    // files.read_only_as_nobody runs this case as nobody instead.
+    if (writes_read_only_files(path)) {
         unlock();
         GTEST_SKIP() << "this process can write read-only files (it runs as root), "
                         "so a refused write cannot be observed here";
     }
-    EXPECT_EQ(q0197935("new", path.c_str()), -1);
-    EXPECT_EQ(file_contents(path), "keep");
-    EXPECT_EQ(u0181676(path.c_str()), 4);
+    expect_write_refused(path);
     unlock();
 }
 

@@ -1,5 +1,8 @@
 // Who may open a file while a helper or another opener holds it.  Windows
-// enforces sharing modes; Linux has none and the helpers add none.
+// enforces sharing modes; on Linux the helpers keep the same rules with
+// advisory locks (flock), shared for reading and exclusive for writing.
+// Those bind the helpers' callers and other flock users, not an opener that
+// takes no lock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,93 +10,97 @@
 #include <string>
 
 #include "files/file_stream.h"
+#include "files_opener.h"
 #include "files_scratch.h"
 #include "guarded_buffer.h"
 #include "velnotra.h"
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/file.h>
 #endif
 
 namespace {
 
 using velnotra_test::file_contents;
 using velnotra_test::GuardedBuffer;
+using velnotra_test::HolderMode;
+using velnotra_test::OtherOpener;
 using velnotra_test::put_file;
 using velnotra_test::ScratchDir;
 
-#if defined(_WIN32)
-
-struct Holder {
+struct HolderCase {
     const char* what;
-    DWORD access;
-    DWORD share;
+    HolderMode mode;
     bool reading_allowed;  // the reading helpers succeed beside this holder
+    bool writing_allowed;
 };
 
-// The writing helper fails beside every holder: it shares with nobody.
 TEST(FileSharing, HelpersBesideAnotherOpener) {
+#if defined(_WIN32)
+    // The writing helper fails beside every holder: it shares with nobody.
     const DWORD kRead = GENERIC_READ, kWrite = GENERIC_WRITE;
     const DWORD kShareRead = FILE_SHARE_READ, kShareWrite = FILE_SHARE_WRITE;
-    const Holder holders[] = {
-        {"read, share nothing", kRead, 0, false},
-        {"read, share read", kRead, kShareRead, true},
-        {"read, share write", kRead, kShareWrite, false},
-        {"read, share both", kRead, kShareRead | kShareWrite, true},
-        {"write, share nothing", kWrite, 0, false},
-        {"write, share read", kWrite, kShareRead, false},
-        {"write, share write", kWrite, kShareWrite, false},
-        {"write, share both", kWrite, kShareRead | kShareWrite, false},
-        {"read+write, share nothing", kRead | kWrite, 0, false},
-        {"read+write, share read", kRead | kWrite, kShareRead, false},
-        {"read+write, share write", kRead | kWrite, kShareWrite, false},
-        {"read+write, share both", kRead | kWrite, kShareRead | kShareWrite, false},
+    const HolderCase holders[] = {
+        {"read, share nothing", {kRead, 0}, false, false},
+        {"read, share read", {kRead, kShareRead}, true, false},
+        {"read, share write", {kRead, kShareWrite}, false, false},
+        {"read, share both", {kRead, kShareRead | kShareWrite}, true, false},
+        {"write, share nothing", {kWrite, 0}, false, false},
+        {"write, share read", {kWrite, kShareRead}, false, false},
+        {"write, share write", {kWrite, kShareWrite}, false, false},
+        {"write, share both", {kWrite, kShareRead | kShareWrite}, false, false},
+        {"read+write, share nothing", {kRead | kWrite, 0}, false, false},
+        {"read+write, share read", {kRead | kWrite, kShareRead}, false, false},
+        {"read+write, share write", {kRead | kWrite, kShareWrite}, false, false},
+        {"read+write, share both", {kRead | kWrite, kShareRead | kShareWrite}, false, false},
     };
-    for (const Holder& h : holders) {
+#else
+    const HolderCase holders[] = {
+        {"no lock", {0}, true, true},
+        {"shared lock", {LOCK_SH}, true, false},
+        {"exclusive lock", {LOCK_EX}, false, false},
+    };
+#endif
+    for (const HolderCase& h : holders) {
         SCOPED_TRACE(h.what);
         ScratchDir dir;
         const std::string path = dir.path("held.txt");
         put_file(path, "held");
-        HANDLE holder = CreateFileA(path.c_str(), h.access, h.share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-        if (h.reading_allowed) {
-            EXPECT_EQ(u0181676(path.c_str()), 4);
-            GuardedBuffer out(5);
-            EXPECT_EQ(n0675811(path.c_str(), out.data()), 5);
-            EXPECT_EQ(out.str(), std::string("held", 5));
-        } else {
-            EXPECT_EQ(u0181676(path.c_str()), -1);
+        {
+            const OtherOpener holder(path, h.mode);
+            ASSERT_TRUE(holder.opened());
             GuardedBuffer out(5);
             out.fill(0xAA);
-            EXPECT_EQ(n0675811(path.c_str(), out.data()), -1);
-            EXPECT_EQ(out.str(), std::string(5, '\xAA'));
+            if (h.reading_allowed) {
+                EXPECT_EQ(u0181676(path.c_str()), 4);
+                EXPECT_EQ(n0675811(path.c_str(), out.data()), 5);
+                EXPECT_EQ(out.str(), std::string("held", 5));
+            } else {
+                EXPECT_EQ(u0181676(path.c_str()), -1);
+                EXPECT_EQ(n0675811(path.c_str(), out.data()), -1);
+                EXPECT_EQ(out.str(), std::string(5, '\xAA'));
+            }
+            EXPECT_EQ(q0197935("new", path.c_str()), h.writing_allowed ? 4 : -1);
         }
-        EXPECT_EQ(q0197935("new", path.c_str()), -1);
-        CloseHandle(holder);
-        // The refused write did not truncate the file either.
-        EXPECT_EQ(file_contents(path), "held");
+        // A refused write did not truncate the file before it was refused.
+        EXPECT_EQ(file_contents(path), h.writing_allowed ? "new" : "held");
+        // The holder's hold went with it.
+        EXPECT_EQ(q0197935("after", path.c_str()), 6);
     }
 }
 
-// The helpers' own streams, held open, against openers that share everything.
-HANDLE open_sharing_everything(const std::string& path, DWORD access) {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
+// The helpers' own streams, held open, against openers that would share
+// anything.
 TEST(FileSharing, WhileReadingOthersMayReadButNotWrite) {
     ScratchDir dir;
     const std::string path = dir.path("read.txt");
     put_file(path, "held");
     std::FILE* stream = velnotra::open_stream_for_reading(path.c_str());
     ASSERT_NE(stream, nullptr);
-
-    HANDLE reader = open_sharing_everything(path, GENERIC_READ);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-    EXPECT_EQ(open_sharing_everything(path, GENERIC_WRITE), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(OtherOpener::asking_to(path, false).opened());
+    EXPECT_TRUE(OtherOpener::asking_to(path, true).refused());
 
     EXPECT_EQ(u0181676(path.c_str()), 4);
     EXPECT_EQ(q0197935("new", path.c_str()), -1);
@@ -104,13 +111,12 @@ TEST(FileSharing, WhileReadingOthersMayReadButNotWrite) {
 TEST(FileSharing, WhileWritingNobodyElseGetsIn) {
     ScratchDir dir;
     const std::string path = dir.path("write.txt");
+    put_file(path, "old");
     std::FILE* stream = velnotra::open_stream_for_writing(path.c_str());
     ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(OtherOpener::asking_to(path, false).refused());
+    EXPECT_TRUE(OtherOpener::asking_to(path, true).refused());
 
-    for (DWORD access : {static_cast<DWORD>(GENERIC_READ), static_cast<DWORD>(GENERIC_WRITE)}) {
-        EXPECT_EQ(open_sharing_everything(path, access), INVALID_HANDLE_VALUE) << access;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    }
     EXPECT_EQ(u0181676(path.c_str()), -1);
     GuardedBuffer out(1);
     out.fill(0xAA);
@@ -118,33 +124,19 @@ TEST(FileSharing, WhileWritingNobodyElseGetsIn) {
     EXPECT_EQ(out.bytes()[0], 0xAA);
     EXPECT_EQ(q0197935("new", path.c_str()), -1);
     std::fclose(stream);
+    // The writing stream cut the file once it held it.
+    EXPECT_EQ(file_contents(path), "");
 }
 
-#else
-
-// Linux: a holder open for reading and writing stops none of the helpers,
-// and a helper's own stream stops no other opener.
-TEST(FileSharing, LinuxAppliesNoSharing) {
-    ScratchDir dir;
-    const std::string path = dir.path("held.txt");
-    put_file(path, "held");
-    std::FILE* holder = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(u0181676(path.c_str()), 4);
-    GuardedBuffer out(5);
-    EXPECT_EQ(n0675811(path.c_str(), out.data()), 5);
-    EXPECT_EQ(q0197935("new", path.c_str()), 4);
-    std::fclose(holder);
-    EXPECT_EQ(file_contents(path), "new");
-
-    std::FILE* writing = velnotra::open_stream_for_writing(path.c_str());
-    ASSERT_NE(writing, nullptr);
-    std::FILE* other = std::fopen(path.c_str(), "r+b");
-    EXPECT_NE(other, nullptr);
-    if (other != nullptr) std::fclose(other);
-    std::fclose(writing);
+#if !defined(_WIN32)
+// Only regular files are locked: writers of a device do not exclude each
+// other.
+TEST(FileSharing, DevicesAreNotLocked) {
+    std::FILE* stream = velnotra::open_stream_for_writing("/dev/null");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(q0197935("abc", "/dev/null"), 4);
+    std::fclose(stream);
 }
-
 #endif
 
 }  // namespace

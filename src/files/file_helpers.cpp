@@ -1,6 +1,5 @@
 #include "files/file_helpers.h"
 
-
 #include "files/file_stream.h"
 #include "text/measure.h"
 
@@ -47,6 +46,8 @@ std::int32_t write_text_file(const char* text, const char* path) noexcept {
 
 std::int32_t write_file(const char* data, std::size_t size, const char* path) noexcept {
     if (size > kLargestWritableSize) return -1;
+    // Held until the stream is closed: the close may write too.
+    const BrokenPipeGuard no_broken_pipe_signal;
     std::FILE* stream = open_stream_for_writing(path);
     if (stream == nullptr) return -1;
     // Buffered bytes reach the file only at the flush, so a full disk may

@@ -14,8 +14,13 @@
 #include <sys/types.h>
 #else
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 #endif
 
 namespace velnotra {
@@ -80,6 +85,46 @@ bool clear_nonblocking(int descriptor) noexcept {
     return flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1;
 }
 
+// Takes the helpers' advisory lock (LOCK_SH or LOCK_EX) without waiting.
+// Fails when another holder's lock stands in the way, or when the kernel
+// has no room for the lock.  A file system that keeps no such locks at all
+// leaves the file unlocked, as every file was before the helpers took
+// locks: refusing every write there would be worse than the race.
+bool lock_without_waiting(int descriptor, int operation) noexcept {
+    while (::flock(descriptor, operation | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return errno != EWOULDBLOCK && errno != ENOLCK;
+    }
+    return true;
+}
+
+bool is_regular_file(int descriptor) noexcept {
+    struct stat info;
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A regular file is truncated only once the exclusive lock is held, so a
+// write refused for a conflict cuts nothing.  Anything else (a device, a
+// FIFO) is written as it stands, as O_TRUNC would leave it too.
+bool claim_for_writing(int descriptor) noexcept {
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) return true;
+    return lock_without_waiting(descriptor, LOCK_EX) && ::ftruncate(descriptor, 0) == 0;
+}
+
+sigset_t broken_pipe_only() noexcept {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    return signals;
+}
+
+bool broken_pipe_pending() noexcept {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
 }  // namespace
 
 // The opens are the ones fopen makes for "rb" and "wb", plus O_CLOEXEC (a
@@ -92,9 +137,9 @@ std::FILE* open_stream_for_reading(const char* path) noexcept {
     if (descriptor < 0) return nullptr;
     // Opening a directory for reading succeeds on Linux, so look at what was
     // opened.  Only regular files pass, and O_NONBLOCK means nothing for
-    // them, so it may stay set.
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // them, so it may stay set.  The shared lock lasts until the stream is
+    // closed.
+    if (!is_regular_file(descriptor) || !lock_without_waiting(descriptor, LOCK_SH)) {
         ::close(descriptor);
         return nullptr;
     }
@@ -103,16 +148,34 @@ std::FILE* open_stream_for_reading(const char* path) noexcept {
 
 std::FILE* open_stream_for_writing(const char* path) noexcept {
     // A directory fails here (EISDIR); a FIFO without a reader fails
-    // (ENXIO) instead of blocking.  New files get 0666 less the umask.
+    // (ENXIO) instead of blocking.  New files get 0666 less the umask.  No
+    // O_TRUNC: that would cut the file before its lock is decided.
     const int descriptor =
-        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (descriptor < 0) return nullptr;
     // A device or FIFO would otherwise take partial, non-blocking writes.
-    if (!clear_nonblocking(descriptor)) {
+    if (!clear_nonblocking(descriptor) || !claim_for_writing(descriptor)) {
         ::close(descriptor);
         return nullptr;
     }
     return stream_from_descriptor(descriptor, "wb");
+}
+
+BrokenPipeGuard::BrokenPipeGuard() noexcept {
+    const sigset_t broken_pipe = broken_pipe_only();
+    blocked_ = ::pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous_mask_) == 0;
+    was_pending_ = broken_pipe_pending();
+}
+
+BrokenPipeGuard::~BrokenPipeGuard() {
+    if (!blocked_) return;
+    if (!was_pending_ && broken_pipe_pending()) {
+        const sigset_t broken_pipe = broken_pipe_only();
+        const timespec no_wait = {0, 0};
+        while (::sigtimedwait(&broken_pipe, nullptr, &no_wait) == -1 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
 std::int64_t stream_length(std::FILE* stream) noexcept {
