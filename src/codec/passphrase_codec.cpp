@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/measure.h"
+#include "base/wipe.h"
 #include "check/crc.h"
 #include "codec/codec.h"
 #include "codec/codec_kernels.h"
 #include "codec/length_header.h"
 #include "codec/profiles.h"
-#include "codec/wipe.h"
-#include "text/measure.h"
 
 namespace velnotra {
 
