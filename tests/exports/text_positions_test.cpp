@@ -9,6 +9,7 @@
 
 #include "guarded_buffer.h"
 #include "text_bytes.h"
+#include "utf8_text.h"
 #include "velnotra.h"
 
 namespace {
@@ -214,24 +215,12 @@ struct Utf8Sample {
 };
 
 Utf8Sample random_utf8(std::mt19937& random, int characters) {
-    std::uniform_int_distribution<int> width(1, 4);
+    std::uniform_int_distribution<std::size_t> width(1, 4);
     Utf8Sample sample;
     for (int i = 0; i < characters; ++i) {
         sample.starts.push_back(static_cast<std::int32_t>(sample.bytes.size()));
-        const int w = width(random);
-        const std::uint32_t low[] = {0x01, 0x80, 0x800, 0x10000};
-        const std::uint32_t high[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
-        std::uniform_int_distribution<std::uint32_t> pick(low[w - 1], high[w - 1]);
-        std::uint32_t cp = pick(random);
-        while (cp >= 0xD800 && cp <= 0xDFFF) cp = pick(random);
-        if (w == 1) {
-            sample.bytes.push_back(static_cast<char>(cp));
-        } else {
-            const unsigned lead_marks[] = {0, 0xC0, 0xE0, 0xF0};
-            sample.bytes.push_back(static_cast<char>(lead_marks[w - 1] | (cp >> (6 * (w - 1)))));
-            for (int k = w - 2; k >= 0; --k)
-                sample.bytes.push_back(static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F)));
-        }
+        sample.bytes +=
+            velnotra_test::encode_utf8(velnotra_test::random_code_point(random, width(random)));
     }
     return sample;
 }

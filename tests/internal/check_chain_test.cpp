@@ -8,22 +8,14 @@
 
 #include "check/chain_transform.h"
 #include "guarded_buffer.h"
+#include "text_bytes.h"
 #include "velnotra.h"
 
 namespace {
 
 using velnotra_test::GuardedBuffer;
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using velnotra_test::hex;
 
 // The output byte for previous byte p and current byte c, bit by bit: bit 0
 // is bit 1 of p, bit k (1 to 6) is bit k + 1 of p XOR bit k - 1 of c, bit 7

@@ -9,41 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "codec/codec.h"
 #include "codec/codec_kernels.h"
-#include "codec/profiles.h"
 #include "codec_test_util.h"
+#include "misaligned_call.h"
 #include "velnotra.h"
 
 #if defined(__i386__)
-
-#define VELNOTRA_TEST_STRING2(x) #x
-#define VELNOTRA_TEST_STRING(x) VELNOTRA_TEST_STRING2(x)
-#define VELNOTRA_TEST_SYMBOL(name) VELNOTRA_TEST_STRING(__USER_LABEL_PREFIX__) #name
-
-extern "C" void call_with_stack_offset(void (*function)(void*), void* context, unsigned offset);
-
-// Calls function(context) with the stack pointer offset bytes below a
-// 16-byte boundary at the call.
-#define VELNOTRA_TEST_CALLER VELNOTRA_TEST_SYMBOL(call_with_stack_offset)
-// clang-format off
-__asm__(".text\n"
-        ".globl " VELNOTRA_TEST_CALLER "\n"
-        VELNOTRA_TEST_CALLER ":\n"
-        "  pushl %ebp\n"
-        "  movl %esp, %ebp\n"
-        "  movl 8(%ebp), %eax\n"   // function
-        "  movl 12(%ebp), %ecx\n"  // context
-        "  movl 16(%ebp), %edx\n"  // offset
-        "  andl $-16, %esp\n"
-        "  subl %edx, %esp\n"
-        "  subl $12, %esp\n"
-        "  pushl %ecx\n"           // 16 bytes below, offset off the boundary
-        "  call *%eax\n"
-        "  movl %ebp, %esp\n"
-        "  popl %ebp\n"
-        "  ret\n");
-// clang-format on
 
 namespace {
 
@@ -86,15 +57,14 @@ void run_calls(void* context) {
     const std::int32_t profile0 = w0819378(codec_test::kPassphrase, &in_place[0]);
     record(calls, profile0, in_place);
 
-    // Each kernel of this program's own copy of the library core.
+    // Each kernel of this program's copy of the code, which the exports
+    // run on.
     for (velnotra::CodecKernel kernel : velnotra::kAllCodecKernels) {
         if (!velnotra::force_codec_kernel(kernel)) continue;
-        const std::int32_t scrambled = velnotra::scramble_text(
-            velnotra::kProfile4, codec_test::u8(text.c_str()), codec_test::u8(&out[0]));
+        const std::int32_t scrambled = x0798707(text.c_str(), &out[0]);
         record(calls, scrambled, out.substr(4, text.size()));
-        const std::int32_t written = velnotra::unscramble_text(
-            velnotra::kProfile4, codec_test::u8(out.c_str()), codec_test::u8(&back[0]));
-        record(calls, written, back);
+        const std::int32_t unscrambled = v0850872(out.c_str(), &back[0]);
+        record(calls, unscrambled, back);
     }
     velnotra::reset_codec_kernel();
 }
@@ -102,11 +72,13 @@ void run_calls(void* context) {
 TEST(KernelStack, CallsFromAMisalignedStackGiveTheAlignedBytes) {
     std::mt19937 rng(7);
     Calls aligned{codec_test::random_utf8(rng, 300), {}};
-    call_with_stack_offset(run_calls, &aligned, 0);
+    velnotra_test::call_misaligned(velnotra_test::erase(run_calls), {velnotra_test::word(&aligned)},
+                                   0);
     ASSERT_FALSE(aligned.results.empty());
-    for (unsigned offset : {4u, 8u, 12u}) {
+    for (std::uint32_t offset : velnotra_test::kMisalignments) {
         Calls misaligned{aligned.text, {}};
-        call_with_stack_offset(run_calls, &misaligned, offset);
+        velnotra_test::call_misaligned(velnotra_test::erase(run_calls),
+                                       {velnotra_test::word(&misaligned)}, offset);
         EXPECT_EQ(misaligned.results, aligned.results) << "stack " << offset << " bytes off";
     }
 }

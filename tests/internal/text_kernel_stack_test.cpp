@@ -1,8 +1,8 @@
 // 32-bit hosts (code from other compilers, Delphi, scripting engines) keep
 // the stack only 4-byte aligned, while the vector kernels keep 16-byte values
 // on it.  These tests call the character functions from a stack that is
-// deliberately misaligned by 4, 8 and 12 bytes: through the exports, and
-// through the core with each kernel forced.  Without the realignment on
+// deliberately misaligned by 4, 8 and 12 bytes, through the exports, first
+// with the kernel of this processor and then with each kernel forced.  Without the realignment on
 // entry, the SSE2 kernel's stack operands fault.
 #include <gtest/gtest.h>
 
@@ -12,83 +12,20 @@
 
 #if defined(__i386__)
 
-#include "text/positions.h"
-#include "text/substring.h"
+#include "misaligned_call.h"
 #include "text/text_kernel.h"
 #include "velnotra.h"
 
 namespace {
 
-using Function = void (*)();
-
-// Calls function with count 32-bit arguments (cdecl) and returns its 32-bit
-// result.  The stack is first aligned to 16 bytes and then lowered by
-// padding, so that the arguments end padding + 4 * count bytes below an
-// aligned address.
-extern "C" std::uint32_t call_with_padding(
-    Function function, const std::uint32_t* arguments, std::uint32_t count,
-    std::uint32_t padding) __asm__("velnotra_call_with_padding");
-// The stack pointer of its caller just before the call.
-extern "C" std::uint32_t stack_at_call() __asm__("velnotra_stack_at_call");
-
-__asm__(
-    ".text\n"
-    "velnotra_call_with_padding:\n"
-    "    pushl %ebp\n"
-    "    movl %esp, %ebp\n"
-    "    pushl %esi\n"
-    "    movl 8(%ebp), %eax\n"
-    "    movl 12(%ebp), %esi\n"
-    "    movl 16(%ebp), %ecx\n"
-    "    movl 20(%ebp), %edx\n"
-    "    andl $-16, %esp\n"
-    "    subl %edx, %esp\n"
-    "1:  testl %ecx, %ecx\n"
-    "    jz 2f\n"
-    "    decl %ecx\n"
-    "    pushl (%esi,%ecx,4)\n"
-    "    jmp 1b\n"
-    "2:  call *%eax\n"
-    "    leal -4(%ebp), %esp\n"
-    "    popl %esi\n"
-    "    popl %ebp\n"
-    "    ret\n"
-    "velnotra_stack_at_call:\n"
-    "    leal 4(%esp), %eax\n"
-    "    ret\n");
-
-template <typename F>
-Function erase(F* function) {
-    return reinterpret_cast<Function>(function);
-}
-
-template <typename T>
-std::uint32_t word(T* pointer) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-
-std::uint32_t word(std::int32_t value) {
-    return static_cast<std::uint32_t>(value);
-}
-
-// Calls function with the stack pointer at the call misalignment bytes
-// above a multiple of 16 (so misalignment 0 is what the ABI asks for).
-template <std::size_t N>
-std::uint32_t call_misaligned(Function function, const std::uint32_t (&arguments)[N],
-                              std::uint32_t misalignment) {
-    const auto count = static_cast<std::uint32_t>(N);
-    const std::uint32_t padding = (32 - (misalignment + 4 * count) % 16) % 16;
-    return call_with_padding(function, arguments, count, padding);
-}
-
-const std::uint32_t kMisalignments[] = {0, 4, 8, 12};
+using velnotra_test::call_misaligned;
+using velnotra_test::erase;
+using velnotra_test::kMisalignments;
+using velnotra_test::word;
 
 TEST(MisalignedStack, TheHelperMisalignsTheStack) {
-    const std::uint32_t none[1] = {0};
-    for (std::uint32_t misalignment : kMisalignments) {
-        const std::uint32_t padding = (32 - (misalignment + 4) % 16) % 16;
-        EXPECT_EQ(call_with_padding(erase(stack_at_call), none, 1, padding) % 16, misalignment);
-    }
+    for (std::uint32_t misalignment : kMisalignments)
+        EXPECT_EQ(velnotra_test::misalignment_seen(misalignment), misalignment);
 }
 
 // Long enough for the main vector loop, with two- and three-byte characters.
