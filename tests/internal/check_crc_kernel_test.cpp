@@ -181,4 +181,25 @@ TEST(CrcKernelChoice, AnUnavailableKernelIsNeverForced) {
     }
 }
 
+// Random bytes of many lengths, zero bytes included, from every alignment:
+// the shipped forms must agree with the bitwise definitions whatever they do
+// to go faster.
+TEST(Checksums, ShippedFormsAgreeWithTheBitwiseReference) {
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<unsigned char> storage(1100);
+    for (std::size_t size = 0; size <= 1030; size += size < 80 ? 1 : 37) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            for (std::size_t i = 0; i < size; ++i)
+                storage[offset + i] = static_cast<unsigned char>(byte(random));
+            const unsigned char* data = storage.data() + offset;
+            ASSERT_EQ(velnotra::crc16_ccitt_false(data, size),
+                      velnotra::crc16_ccitt_false_bitwise(data, size))
+                << size << " at " << offset;
+            ASSERT_EQ(velnotra::crc32(data, size), velnotra::crc32_bitwise(data, size))
+                << size << " at " << offset;
+        }
+    }
+}
+
 }  // namespace

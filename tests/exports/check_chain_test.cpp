@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "check/chain_transform.h"
 #include "guarded_buffer.h"
 #include "text_bytes.h"
 #include "velnotra.h"
@@ -16,6 +15,9 @@ namespace {
 using velnotra_test::GuardedBuffer;
 
 using velnotra_test::hex;
+
+// The library's ChainInitialByte: it stands in for the byte before the first.
+constexpr unsigned kChainInitialByte = 0x5A;
 
 // The output byte for previous byte p and current byte c, bit by bit: bit 0
 // is bit 1 of p, bit k (1 to 6) is bit k + 1 of p XOR bit k - 1 of c, bit 7
@@ -93,7 +95,7 @@ TEST(ChainTransform, EveryByteFollowsTheBitRule) {
             unsigned char out[2];
             ASSERT_EQ(x0995497(text.data(), reinterpret_cast<char*>(out)), 2);
             ASSERT_EQ(out[1], chain_bits(p, c)) << p << " " << c;
-            ASSERT_EQ(out[0], chain_bits(velnotra::ChainInitialByte, p)) << p;
+            ASSERT_EQ(out[0], chain_bits(kChainInitialByte, p)) << p;
             ASSERT_LT(out[0] | out[1], 0x80);
             ASSERT_NE(out[0], 0) << p;
         }
@@ -108,8 +110,8 @@ TEST(ChainTransform, LongTextsInBothModes) {
         std::string bytes(size, '\0');
         for (char& c : bytes) c = static_cast<char>(byte(random));
         std::string separate(size, '\0'), in_place = bytes;
-        unsigned previous = velnotra::ChainInitialByte;
-        unsigned previous_out = velnotra::ChainInitialByte;
+        unsigned previous = kChainInitialByte;
+        unsigned previous_out = kChainInitialByte;
         for (std::size_t i = 0; i < size; ++i) {
             const unsigned c = static_cast<unsigned char>(bytes[i]);
             separate[i] = static_cast<char>(chain_bits(previous, c));

@@ -9,13 +9,39 @@
 #include <thread>
 #include <vector>
 
-#include "check/crc.h"
 #include "guarded_buffer.h"
 #include "velnotra.h"
 
 namespace {
 
 using velnotra_test::GuardedBuffer;
+
+// The bitwise definition of both CRCs, most significant bit first, no
+// reflection, no final XOR: the test's own model of what the exports return.
+template <typename Register>
+Register crc_bitwise(Register polynomial, Register initial, const std::string& bytes) {
+    constexpr int kTop = 8 * sizeof(Register) - 1;
+    Register reg = initial;
+    for (unsigned char byte : bytes) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool differ = ((reg >> kTop) & 1u) != ((byte >> bit) & 1u);
+            reg = static_cast<Register>(reg << 1);
+            if (differ) reg = static_cast<Register>(reg ^ polynomial);
+        }
+    }
+    return reg;
+}
+
+// The library's 32-bit CRC polynomial and CRC-16/CCITT-FALSE.
+constexpr std::uint32_t kCrc32Polynomial = 0x1EDC6F41;
+
+std::uint32_t crc32_bitwise(const std::string& bytes) {
+    return crc_bitwise<std::uint32_t>(kCrc32Polynomial, 0xFFFFFFFFu, bytes);
+}
+
+std::uint16_t crc16_bitwise(const std::string& bytes) {
+    return crc_bitwise<std::uint16_t>(0x1021, 0xFFFF, bytes);
+}
 
 std::int32_t as_int32(std::uint32_t bits) {
     std::int32_t value;
@@ -97,7 +123,7 @@ TEST(Checksums, Crc32IsTheCastagnoliPolynomialMostSignificantBitFirst) {
 TEST(Checksums, Crc32OfMinusOneIsAnOrdinaryValue) {
     auto undo_zero_step = [](std::uint32_t reg) {
         if ((reg & 1u) == 0) return reg >> 1;
-        return ((reg ^ velnotra::Crc32Polynomial) >> 1) | 0x80000000u;
+        return ((reg ^ kCrc32Polynomial) >> 1) | 0x80000000u;
     };
     std::uint32_t before_steps = 0xFFFFFFFFu;
     for (int i = 0; i < 32; ++i) before_steps = undo_zero_step(before_steps);
@@ -105,9 +131,7 @@ TEST(Checksums, Crc32OfMinusOneIsAnOrdinaryValue) {
     int forged = 0;
     for (int attempt = 0; attempt < 50 && forged < 5; ++attempt) {
         std::string bytes = "check value -1, attempt " + std::to_string(attempt) + ": ";
-        const std::uint32_t word =
-            before_steps ^ velnotra::crc32_bitwise(
-                               reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        const std::uint32_t word = before_steps ^ crc32_bitwise(bytes);
         bool has_zero = false;
         for (int shift = 24; shift >= 0; shift -= 8) {
             const auto byte = static_cast<unsigned char>(word >> shift);
@@ -154,27 +178,6 @@ TEST(Checksums, EveryCheckNibbleCallReplacesTheStoredValue) {
     EXPECT_EQ(stored_check_value(), 15);
 }
 
-// Random bytes of many lengths, zero bytes included, from every alignment:
-// the shipped forms must agree with the bitwise definitions whatever they do
-// to go faster.
-TEST(Checksums, ShippedFormsAgreeWithTheBitwiseReference) {
-    std::mt19937 random(20240601);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<unsigned char> storage(1100);
-    for (std::size_t size = 0; size <= 1030; size += size < 80 ? 1 : 37) {
-        for (std::size_t offset = 0; offset < 8; ++offset) {
-            for (std::size_t i = 0; i < size; ++i)
-                storage[offset + i] = static_cast<unsigned char>(byte(random));
-            const unsigned char* data = storage.data() + offset;
-            ASSERT_EQ(velnotra::crc16_ccitt_false(data, size),
-                      velnotra::crc16_ccitt_false_bitwise(data, size))
-                << size << " at " << offset;
-            ASSERT_EQ(velnotra::crc32(data, size), velnotra::crc32_bitwise(data, size))
-                << size << " at " << offset;
-        }
-    }
-}
-
 // The exports on random texts read exactly up to their terminator.
 TEST(Checksums, ExportsAgreeWithTheReferenceOnRandomTexts) {
     std::mt19937 random(7);
@@ -186,10 +189,9 @@ TEST(Checksums, ExportsAgreeWithTheReferenceOnRandomTexts) {
             c = static_cast<char>(byte(random));
             sum += static_cast<unsigned char>(c);
         }
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         GuardedBuffer text = read_only_text(bytes);
-        ASSERT_EQ(s0996369(text.data()), velnotra::crc16_ccitt_false_bitwise(data, size)) << size;
-        ASSERT_EQ(i0424204(text.data()), as_int32(velnotra::crc32_bitwise(data, size))) << size;
+        ASSERT_EQ(s0996369(text.data()), crc16_bitwise(bytes)) << size;
+        ASSERT_EQ(i0424204(text.data()), as_int32(crc32_bitwise(bytes))) << size;
         ASSERT_EQ(x0279087(text.data()), static_cast<std::int32_t>(15 - (sum & 15u))) << size;
     }
 }
