@@ -103,10 +103,6 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     return 0;
 }
 
-ScratchMemory heap_scratch_memory() noexcept {
-    return {heap_allocate, heap_release};
-}
-
 ScratchMemory replace_scratch_memory(ScratchMemory memory) noexcept {
     const ScratchMemory previous = scratch_memory;
     scratch_memory = memory;
