@@ -144,4 +144,15 @@ TEST(CpuFeatureLevel, TheOverrideTakesFeaturesAwayAndEveryFamilyFollows) {
 #endif
 }
 
+// Run by scripts/cpu-models.sh under an emulated processor of each
+// generation, with the build the library ships as (no override): the word
+// holds what the model has, and nothing more.
+TEST(CpuFeatureDetection, FindsWhatTheProcessorModelHas) {
+    const char* expected = std::getenv("VELNOTRA_TEST_EXPECTED_CPU_FEATURES");
+    if (expected == nullptr) GTEST_SKIP() << "no processor model named";
+    // The override's parser reads the same names.
+    EXPECT_EQ(velnotra::cpu_features(), velnotra::parse_disabled_cpu_features(expected))
+        << expected;
+}
+
 }  // namespace
