@@ -1,9 +1,8 @@
 #include "check/chain_transform.h"
 
-#include <initializer_list>
-
 #include "base/cpu_features.h"
 #include "base/dispatch.h"
+#include "base/kernel_table.h"
 #include "base/measure.h"
 #include "base/platform.h"
 #include "check/chain_kernels.h"
@@ -44,16 +43,10 @@ constexpr ChainKernelEntry kKernels[] = {
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllChainKernels / sizeof kAllChainKernels[0]);
 
-constexpr const ChainKernelEntry& entry_of(ChainKernel kernel) noexcept {
-    return kKernels[static_cast<unsigned>(kernel)];
-}
-
-constexpr bool runs_with(ChainKernel kernel, unsigned features) noexcept {
-    return entry_of(kernel).built && has_cpu_features(features, entry_of(kernel).required_features);
-}
+constexpr KernelTable<ChainKernel, ChainKernelEntry, 3> kTable{kKernels};
 
 ChainFunction choose_chain() noexcept {
-    return entry_of(choose_chain_kernel(cpu_features())).run;
+    return kTable[choose_chain_kernel(cpu_features())].run;
 }
 
 using ChainInUse =
@@ -62,29 +55,29 @@ using ChainInUse =
 }  // namespace
 
 const char* chain_kernel_name(ChainKernel kernel) noexcept {
-    return entry_of(kernel).name;
+    return kTable[kernel].name;
 }
 
 bool chain_kernel_available(ChainKernel kernel) noexcept {
-    return runs_with(kernel, cpu_features());
+    return kTable.runs_with(kernel, cpu_features());
 }
 
 ChainKernel choose_chain_kernel(unsigned features) noexcept {
-    for (ChainKernel kernel : {ChainKernel::avx2, ChainKernel::sse2})
-        if (runs_with(kernel, features)) return kernel;
-    return ChainKernel::reference;
+    constexpr ChainKernel kPreference[] = {ChainKernel::avx2, ChainKernel::sse2,
+                                           ChainKernel::reference};
+    return kTable.choose(kPreference, features);
 }
 
 void chain_seven_bit_using(ChainKernel kernel, const unsigned char* text, unsigned char* out,
                            std::size_t size) noexcept {
     const ChainKernelEntry& entry =
-        chain_kernel_available(kernel) ? entry_of(kernel) : entry_of(ChainKernel::reference);
+        chain_kernel_available(kernel) ? kTable[kernel] : kTable[ChainKernel::reference];
     entry.run(text, out, size);
 }
 
 bool force_chain_kernel(ChainKernel kernel) noexcept {
     if (!chain_kernel_available(kernel)) return false;
-    ChainInUse::use(entry_of(kernel).run);
+    ChainInUse::use(kTable[kernel].run);
     return true;
 }
 
@@ -94,10 +87,7 @@ void reset_chain_kernel() noexcept {
 
 ChainKernel chain_kernel_in_use() noexcept {
     const ChainFunction in_use = ChainInUse::current();
-    // Kernels this build lacks share the reference function and come later.
-    for (ChainKernel kernel : kAllChainKernels)
-        if (entry_of(kernel).run == in_use) return kernel;
-    return ChainKernel::reference;
+    return kTable.find([in_use](const ChainKernelEntry& entry) { return entry.run == in_use; });
 }
 
 std::int32_t chain_seven_bit(const unsigned char* text, unsigned char* out) noexcept {

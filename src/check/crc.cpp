@@ -1,9 +1,8 @@
 #include "check/crc.h"
 
-#include <initializer_list>
-
 #include "base/cpu_features.h"
 #include "base/dispatch.h"
+#include "base/kernel_table.h"
 #include "base/platform.h"
 #include "check/crc_kernels.h"
 #include "check/crc_slicing.h"
@@ -77,19 +76,13 @@ constexpr CrcKernelEntry kKernels[] = {
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllCrcKernels / sizeof kAllCrcKernels[0]);
 
-constexpr const CrcKernelEntry& entry_of(CrcKernel kernel) noexcept {
-    return kKernels[static_cast<unsigned>(kernel)];
-}
-
-constexpr bool runs_with(CrcKernel kernel, unsigned features) noexcept {
-    return entry_of(kernel).built && has_cpu_features(features, entry_of(kernel).required_features);
-}
+constexpr KernelTable<CrcKernel, CrcKernelEntry, 5> kTable{kKernels};
 
 Crc16Function choose_crc16() noexcept {
-    return entry_of(choose_crc_kernel(cpu_features())).crc16;
+    return kTable[choose_crc_kernel(cpu_features())].crc16;
 }
 Crc32Function choose_crc32() noexcept {
-    return entry_of(choose_crc_kernel(cpu_features())).crc32;
+    return kTable[choose_crc_kernel(cpu_features())].crc32;
 }
 
 using Crc16InUse =
@@ -100,25 +93,25 @@ using Crc32InUse =
                        choose_crc32>;
 
 const CrcKernelEntry& entry_for(CrcKernel kernel) noexcept {
-    return crc_kernel_available(kernel) ? entry_of(kernel) : entry_of(CrcKernel::bitwise);
+    return crc_kernel_available(kernel) ? kTable[kernel] : kTable[CrcKernel::bitwise];
 }
 
 }  // namespace
 
 const char* crc_kernel_name(CrcKernel kernel) noexcept {
-    return entry_of(kernel).name;
+    return kTable[kernel].name;
 }
 
 bool crc_kernel_available(CrcKernel kernel) noexcept {
-    return runs_with(kernel, cpu_features());
+    return kTable.runs_with(kernel, cpu_features());
 }
 
 CrcKernel choose_crc_kernel(unsigned features) noexcept {
     // Wider folding first; slicing when the processor has no carry-less
     // multiply.
-    for (CrcKernel kernel : {CrcKernel::clmul_512, CrcKernel::clmul_256, CrcKernel::clmul_128})
-        if (runs_with(kernel, features)) return kernel;
-    return CrcKernel::slicing_by_16;
+    constexpr CrcKernel kPreference[] = {CrcKernel::clmul_512, CrcKernel::clmul_256,
+                                         CrcKernel::clmul_128, CrcKernel::slicing_by_16};
+    return kTable.choose(kPreference, features);
 }
 
 std::uint16_t crc16_ccitt_false_update(CrcKernel kernel, std::uint16_t reg,
@@ -133,8 +126,8 @@ std::uint32_t crc32_update(CrcKernel kernel, std::uint32_t reg, const unsigned c
 
 bool force_crc_kernel(CrcKernel kernel) noexcept {
     if (!crc_kernel_available(kernel)) return false;
-    Crc16InUse::use(entry_of(kernel).crc16);
-    Crc32InUse::use(entry_of(kernel).crc32);
+    Crc16InUse::use(kTable[kernel].crc16);
+    Crc32InUse::use(kTable[kernel].crc32);
     return true;
 }
 
@@ -145,10 +138,7 @@ void reset_crc_kernel() noexcept {
 
 CrcKernel crc_kernel_in_use() noexcept {
     const Crc32Function in_use = Crc32InUse::current();
-    // Kernels this build lacks share the bitwise functions and come later.
-    for (CrcKernel kernel : kAllCrcKernels)
-        if (entry_of(kernel).crc32 == in_use) return kernel;
-    return CrcKernel::bitwise;
+    return kTable.find([in_use](const CrcKernelEntry& entry) { return entry.crc32 == in_use; });
 }
 
 std::uint16_t crc16_ccitt_false_bitwise(const unsigned char* data, std::size_t size) noexcept {

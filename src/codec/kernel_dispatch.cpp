@@ -1,7 +1,6 @@
-#include <initializer_list>
-
 #include "base/cpu_features.h"
 #include "base/dispatch.h"
+#include "base/kernel_table.h"
 #include "base/measure.h"
 #include "base/platform.h"
 #include "codec/codec_kernels.h"
@@ -164,16 +163,10 @@ constexpr KernelEntry kKernels[] = {
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllCodecKernels / sizeof kAllCodecKernels[0]);
 
-constexpr const KernelEntry& entry_of(CodecKernel kernel) noexcept {
-    return kKernels[static_cast<unsigned>(kernel)];
-}
-
-constexpr bool runs_with(CodecKernel kernel, unsigned features) noexcept {
-    return entry_of(kernel).built && has_cpu_features(features, entry_of(kernel).required_features);
-}
+constexpr KernelTable<CodecKernel, KernelEntry, 5> kTable{kKernels};
 
 const KernelEntry& chosen_entry() noexcept {
-    return entry_of(choose_codec_kernel(cpu_features()));
+    return kTable[choose_codec_kernel(cpu_features())];
 }
 ScrambleFunction choose_scramble() noexcept {
     return chosen_entry().scramble;
@@ -199,32 +192,29 @@ using UnscramblePresentInUse =
 }  // namespace
 
 const char* codec_kernel_name(CodecKernel kernel) noexcept {
-    return entry_of(kernel).name;
+    return kTable[kernel].name;
 }
 
 bool codec_kernel_available(CodecKernel kernel) noexcept {
-    return runs_with(kernel, cpu_features());
+    return kTable.runs_with(kernel, cpu_features());
 }
 
 CodecKernel choose_codec_kernel(unsigned features) noexcept {
-    for (CodecKernel kernel : {CodecKernel::avx512, CodecKernel::avx2, CodecKernel::ssse3})
-        if (runs_with(kernel, features)) return kernel;
-    return CodecKernel::scalar;
+    constexpr CodecKernel kPreference[] = {CodecKernel::avx512, CodecKernel::avx2,
+                                           CodecKernel::ssse3, CodecKernel::scalar};
+    return kTable.choose(kPreference, features);
 }
 
 CodecKernel codec_kernel_in_use() noexcept {
     const ScrambleFunction in_use = ScrambleInUse::current();
-    // Kernels this build lacks share the reference functions and come later.
-    for (CodecKernel kernel : kAllCodecKernels)
-        if (entry_of(kernel).scramble == in_use) return kernel;
-    return CodecKernel::reference;
+    return kTable.find([in_use](const KernelEntry& entry) { return entry.scramble == in_use; });
 }
 
 bool force_codec_kernel(CodecKernel kernel) noexcept {
     if (!codec_kernel_available(kernel)) return false;
-    ScrambleInUse::use(entry_of(kernel).scramble);
-    UnscrambleInUse::use(entry_of(kernel).unscramble);
-    UnscramblePresentInUse::use(entry_of(kernel).unscramble_present);
+    ScrambleInUse::use(kTable[kernel].scramble);
+    UnscrambleInUse::use(kTable[kernel].unscramble);
+    UnscramblePresentInUse::use(kTable[kernel].unscramble_present);
     return true;
 }
 

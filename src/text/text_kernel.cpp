@@ -1,9 +1,8 @@
 #include "text/text_kernel.h"
 
-#include <initializer_list>
-
 #include "base/cpu_features.h"
 #include "base/dispatch.h"
+#include "base/kernel_table.h"
 #include "base/measure.h"
 #include "base/platform.h"
 #include "text/x86/walk_blocks.h"
@@ -95,16 +94,10 @@ constexpr TextKernelEntry kKernels[] = {{kReferenceScan, 0, "reference", true}, 
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllTextKernels / sizeof kAllTextKernels[0]);
 
-constexpr const TextKernelEntry& entry_of(TextKernel kernel) noexcept {
-    return kKernels[static_cast<unsigned>(kernel)];
-}
-
-constexpr bool runs_with(TextKernel kernel, unsigned features) noexcept {
-    return entry_of(kernel).built && has_cpu_features(features, entry_of(kernel).required_features);
-}
+constexpr KernelTable<TextKernel, TextKernelEntry, 3> kTable{kKernels};
 
 const TextScan& chosen_scan() noexcept {
-    return entry_of(choose_text_kernel(cpu_features())).scan;
+    return kTable[choose_text_kernel(cpu_features())].scan;
 }
 
 using LengthFunction = decltype(TextScan::length);
@@ -135,22 +128,22 @@ TextScan text_scan() noexcept {
 }
 
 const char* text_kernel_name(TextKernel kernel) noexcept {
-    return entry_of(kernel).name;
+    return kTable[kernel].name;
 }
 
 bool text_kernel_available(TextKernel kernel) noexcept {
-    return runs_with(kernel, cpu_features());
+    return kTable.runs_with(kernel, cpu_features());
 }
 
 TextKernel choose_text_kernel(unsigned features) noexcept {
-    for (TextKernel kernel : {TextKernel::avx2, TextKernel::sse2})
-        if (runs_with(kernel, features)) return kernel;
-    return TextKernel::reference;
+    constexpr TextKernel kPreference[] = {TextKernel::avx2, TextKernel::sse2,
+                                          TextKernel::reference};
+    return kTable.choose(kPreference, features);
 }
 
 bool force_text_kernel(TextKernel kernel) noexcept {
     if (!text_kernel_available(kernel)) return false;
-    const TextScan& scan = entry_of(kernel).scan;
+    const TextScan& scan = kTable[kernel].scan;
     LengthInUse::use(scan.length);
     LengthUpToInUse::use(scan.length_up_to);
     WalkInUse::use(scan.walk);
@@ -165,10 +158,8 @@ void reset_text_kernel() noexcept {
 
 TextKernel text_kernel_in_use() noexcept {
     const WalkFunction in_use = WalkInUse::current();
-    // Kernels this build lacks share the reference functions and come later.
-    for (TextKernel kernel : kAllTextKernels)
-        if (entry_of(kernel).scan.walk == in_use) return kernel;
-    return TextKernel::reference;
+    return kTable.find(
+        [in_use](const TextKernelEntry& entry) { return entry.scan.walk == in_use; });
 }
 
 }  // namespace velnotra

@@ -35,44 +35,20 @@ std::string sample_text() {
     return text;
 }
 
-TEST(MisalignedStack, ExportsOfTheCharacterFunctions) {
-    const std::string text = sample_text();
-    const char* bytes = text.c_str();
-    const std::int32_t count = p0989916(bytes);
-    const std::int32_t position = q0434631(bytes, 350);
-    const std::int32_t byte = z0107202(bytes, 200);
-    for (std::uint32_t misalignment : kMisalignments) {
-        EXPECT_EQ(static_cast<std::int32_t>(
-                      call_misaligned(erase(p0989916), {word(bytes)}, misalignment)),
-                  count);
-        EXPECT_EQ(static_cast<std::int32_t>(call_misaligned(
-                      erase(q0434631), {word(bytes), word(std::int32_t{350})}, misalignment)),
-                  position);
-        EXPECT_EQ(static_cast<std::int32_t>(call_misaligned(
-                      erase(z0107202), {word(bytes), word(std::int32_t{200})}, misalignment)),
-                  byte);
-        std::string out(text.size() + 1, '\0');
-        call_misaligned(
-            erase(z0447504),
-            {word(bytes), word(std::int32_t{3}), word(std::int32_t{100}), word(&out[0])},
-            misalignment);
-        std::string expected(text.size() + 1, '\0');
-        z0447504(bytes, 3, 100, &expected[0]);
-        EXPECT_EQ(out, expected);
-    }
-}
-
 // The exports here run on the kernels of this copy of the code, so forcing
-// one reaches them.
+// one reaches them: each kernel, from every stack, gives what it gives from
+// an aligned one.
 TEST(MisalignedStack, ExportsOfTheCharacterFunctionsWithEveryKernel) {
     const std::string text = sample_text();
     const char* bytes = text.c_str();
-    ASSERT_TRUE(velnotra::force_text_kernel(velnotra::TextKernel::reference));
-    const std::int32_t count = p0989916(bytes);
-    const std::int32_t position = q0434631(bytes, 350);
-    const std::int32_t byte = z0107202(bytes, 200);
-    for (velnotra::TextKernel kernel : {velnotra::TextKernel::sse2, velnotra::TextKernel::avx2}) {
+    for (velnotra::TextKernel kernel : velnotra::kAllTextKernels) {
         if (!velnotra::force_text_kernel(kernel)) continue;
+        SCOPED_TRACE(velnotra::text_kernel_name(kernel));
+        const std::int32_t count = p0989916(bytes);
+        const std::int32_t position = q0434631(bytes, 350);
+        const std::int32_t byte = z0107202(bytes, 200);
+        std::string expected(text.size() + 1, '\0');
+        z0447504(bytes, 3, 100, &expected[0]);
         for (std::uint32_t misalignment : kMisalignments) {
             EXPECT_EQ(static_cast<std::int32_t>(
                           call_misaligned(erase(p0989916), {word(bytes)}, misalignment)),
@@ -88,7 +64,7 @@ TEST(MisalignedStack, ExportsOfTheCharacterFunctionsWithEveryKernel) {
                 erase(z0447504),
                 {word(bytes), word(std::int32_t{3}), word(std::int32_t{100}), word(&out[0])},
                 misalignment);
-            EXPECT_EQ(out.substr(0, 8), text.substr(2, 8));
+            EXPECT_EQ(out, expected);
         }
     }
     velnotra::reset_text_kernel();
