@@ -6,7 +6,7 @@
 #include "base/measure.h"
 #include "base/platform.h"
 #include "check/chain_kernels.h"
-#include "check/x86/chain_sse2_avx2.h"
+#include "check/x86/chain_vector.h"
 
 namespace velnotra {
 
