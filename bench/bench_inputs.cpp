@@ -3,22 +3,17 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+
+#include "utf8_text.h"
 
 namespace velnotra_bench {
 
 namespace {
 
 void append_code_point(std::vector<char>& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-    }
+    const std::string bytes = velnotra_test::encode_utf8(code_point);
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 // Words of 1 to 9 characters between spaces, exactly size bytes: a

@@ -78,7 +78,7 @@ void register_count_header_profile(const std::string& scramble_name, Scrambler s
 void register_kernel(velnotra::CodecKernel kernel) {
     const std::string suffix = std::string(".") + velnotra::codec_kernel_name(kernel);
     const auto select = [kernel] { velnotra::force_codec_kernel(kernel); };
-    const bool reference = kernel == velnotra::CodecKernel::kReference;
+    const bool reference = kernel == velnotra::CodecKernel::reference;
     const auto vs = [reference](const char* name) {
         const std::string baselines = "baseline/memcpy baseline/strlen";
         return reference ? baselines : baselines + " codec/" + name + ".reference";

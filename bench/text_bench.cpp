@@ -25,11 +25,11 @@ struct Variant {
 };
 const Variant kVariants[] = {
     {"reference", velnotra::TextKernel::reference,
-     [] { velnotra::set_text_kernel_for_testing(velnotra::TextKernel::reference); }},
+     [] { velnotra::force_text_kernel(velnotra::TextKernel::reference); }},
     {"sse2", velnotra::TextKernel::sse2,
-     [] { velnotra::set_text_kernel_for_testing(velnotra::TextKernel::sse2); }},
+     [] { velnotra::force_text_kernel(velnotra::TextKernel::sse2); }},
     {"avx2", velnotra::TextKernel::avx2,
-     [] { velnotra::set_text_kernel_for_testing(velnotra::TextKernel::avx2); }},
+     [] { velnotra::force_text_kernel(velnotra::TextKernel::avx2); }},
 };
 
 std::string compare_with(const std::string& export_name) {

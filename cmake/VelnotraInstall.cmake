@@ -14,7 +14,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/velnotra.h ${PROJECT_SOURCE_DIR}/inc
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 if(WIN32)
   # For hosts that make their own import library (Delphi, MSVC's lib /def:).
-  install(FILES ${PROJECT_SOURCE_DIR}/src/frame/velnotra.def
+  install(FILES ${PROJECT_SOURCE_DIR}/src/exports/velnotra.def
           DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 endif()
 

@@ -40,9 +40,9 @@ if(WIN32)
   endif()
   set(velnotra_msvc_lib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/velnotra.lib)
   add_custom_command(OUTPUT ${velnotra_msvc_lib}
-    COMMAND ${VELNOTRA_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/src/frame/velnotra.def -l ${velnotra_msvc_lib}
+    COMMAND ${VELNOTRA_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/src/exports/velnotra.def -l ${velnotra_msvc_lib}
             -D velnotra.dll
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/frame/velnotra.def
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/exports/velnotra.def
     COMMENT "Making the MSVC import library velnotra.lib")
   add_custom_target(velnotra_msvc_import_library ALL DEPENDS ${velnotra_msvc_lib})
   install(FILES ${velnotra_msvc_lib} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)

@@ -23,8 +23,8 @@
 #include "codec/passphrase_codec.h"
 #include "codec/profiles.h"
 #include "codec_reference.h"
-#include "frame/module_state.h"
 #include "fuzz_support.h"
+#include "state/module_state.h"
 #include "velnotra.h"
 
 namespace {
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velnotra_fuzz::InputReader input(data, size);
     const velnotra::CodecKernel kernel = velnotra::kAllCodecKernels[input.byte() % 5u];
     if (!velnotra::force_codec_kernel(kernel)) {
-        velnotra::force_codec_kernel(velnotra::CodecKernel::kReference);
+        velnotra::force_codec_kernel(velnotra::CodecKernel::reference);
     }
     const std::uint32_t seed = input.u32();
     const std::string passphrase = velnotra_fuzz::until_zero(input.bytes(input.byte() % 33u));

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velnotra_fuzz::InputReader input(data, size);
     const velnotra::CodecKernel kernel = velnotra::kAllCodecKernels[input.byte() % 5u];
     if (!velnotra::force_codec_kernel(kernel)) {
-        velnotra::force_codec_kernel(velnotra::CodecKernel::kReference);
+        velnotra::force_codec_kernel(velnotra::CodecKernel::reference);
     }
     const std::string passphrase = velnotra_fuzz::until_zero(input.bytes(input.byte() % 33u));
     const std::string scrambled = velnotra_fuzz::until_zero(input.rest());

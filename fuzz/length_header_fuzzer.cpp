@@ -7,8 +7,8 @@
 // generator seed (uint32) for the writer, least significant byte first.
 #include <cstdint>
 
-#include "frame/module_state.h"
 #include "fuzz_support.h"
+#include "state/module_state.h"
 #include "velnotra.h"
 
 namespace {

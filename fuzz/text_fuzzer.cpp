@@ -224,11 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velnotra_fuzz::InputReader input(data, size);
     const std::uint8_t flags = input.byte();
     const bool in_place = (flags & 1u) != 0;
+    // 0: the kernel the processor gets; then the reference, SSE2 and AVX2.
     static const velnotra::TextKernel kernels[] = {
-        velnotra::TextKernel::automatic, velnotra::TextKernel::reference,
+        velnotra::TextKernel::reference, velnotra::TextKernel::reference,
         velnotra::TextKernel::sse2, velnotra::TextKernel::avx2};
-    if (!velnotra::set_text_kernel_for_testing(kernels[(flags >> 4) & 3u])) {
-        velnotra::set_text_kernel_for_testing(velnotra::TextKernel::reference);
+    const unsigned choice = (flags >> 4) & 3u;
+    if (choice == 0) {
+        velnotra::reset_text_kernel();
+    } else if (!velnotra::force_text_kernel(kernels[choice])) {
+        velnotra::force_text_kernel(velnotra::TextKernel::reference);
     }
     const std::int32_t position = position_of(input.i32(), (flags & 2u) != 0);
     const std::int32_t start = position_of(input.i32(), (flags & 4u) != 0);

@@ -26,6 +26,10 @@
  *    integer transforms, -1 is an ordinary value.
  *  - Functions may run on any number of threads at once, provided no other
  *    thread writes a call's strings or buffers while it runs.
+ *  - The library reads no configuration: no settings, files or environment
+ *    variables.  (Only a build configured for testing with
+ *    VELNOTRA_CPU_FEATURE_OVERRIDE reads VELNOTRA_DISABLE_CPU_FEATURES, to
+ *    run on the kernels of older processors; see the README.)
  *
  * Scrambling is obfuscation, not encryption: it hides text from a casual
  * look, but anyone holding the library can undo it.

@@ -59,7 +59,8 @@ expect_output() {
 build_packages() {
   local platform=$1 build=build/package-$1
   local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DVELNOTRA_WERROR=ON
-                 -DVELNOTRA_BUILD_TESTS=OFF -DVELNOTRA_BUILD_EXAMPLES=OFF)
+                 -DVELNOTRA_BUILD_TESTS=OFF -DVELNOTRA_BUILD_EXAMPLES=OFF
+                 -DVELNOTRA_CPU_FEATURE_OVERRIDE=OFF)
   case $platform in
     win32) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake) ;;
     win64) options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake) ;;

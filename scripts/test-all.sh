@@ -138,6 +138,7 @@ for step in "${steps[@]}"; do
     package) run_step package bash scripts/package.sh --test win32 win64 deb ;;
     valgrind) run_step valgrind bash scripts/valgrind.sh ;;
     coverage) run_step coverage bash scripts/coverage.sh ;;
+    cpu-models) run_step cpu-models bash scripts/cpu-models.sh ;;
     fuzz) run_step fuzz bash scripts/fuzz.sh -t "${VELNOTRA_FUZZ_SECONDS:-45}" ;;
     *) run_step "$step" cmake --workflow --preset "$step" ;;
   esac

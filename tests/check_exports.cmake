@@ -1,10 +1,12 @@
 # Compares the names a built library exports with the .def file, the version
 # script, the declarations of the public header and the functions the Pascal
 # unit imports: all five must list the same functions.  For the DLL it also
-# checks the machine type and that only system DLLs are imported.
+# checks the machine type and that only system DLLs are imported.  It also
+# checks what the library imports to read the environment: nothing at all
+# unless it was built with VELNOTRA_CPU_FEATURE_OVERRIDE (READS_ENVIRONMENT).
 #   cmake -DLIBRARY=... -DDEF=... -DMAP=... -DHEADER=... -DEXPECTED_COUNT=N -DPLATFORM=linux|windows
-#         -DNM=... -DOBJDUMP=... [-DPOINTER_BYTES=4|8] [-DPASCAL=velnotra.pas]
-#         -P check_exports.cmake
+#         -DNM=... -DOBJDUMP=... -DREADS_ENVIRONMENT=ON|OFF [-DPOINTER_BYTES=4|8]
+#         [-DPASCAL=velnotra.pas] -P check_exports.cmake
 
 cmake_policy(SET CMP0007 NEW)
 
@@ -73,8 +75,26 @@ if(PASCAL)
   expect_same("Pascal unit" "${def_names}" "${pascal_decls}")
 endif()
 
+# imports: the names the library imports; the environment readers among them
+# must be there exactly when the build reads the override.
+function(expect_environment imports)
+  string(REGEX MATCHALL "(secure_)?getenv|_wgetenv|GetEnvironmentVariable[AW]?|GetEnvironmentStrings[AW]?"
+         readers "${imports}")
+  if(READS_ENVIRONMENT AND NOT readers)
+    fail("built with the processor-feature override, yet it imports no environment reader")
+  elseif(NOT READS_ENVIRONMENT AND readers)
+    fail("the library as shipped reads the environment: it imports ${readers}")
+  endif()
+endfunction()
+
 # The built library.
 if(PLATFORM STREQUAL "linux")
+  execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined_out
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    fail("nm failed on ${LIBRARY}")
+  endif()
+  expect_environment("${undefined_out}")
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE nm_out
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -140,6 +160,16 @@ else()
   endforeach()
   list(SORT lib_names)
   expect_same("DLL export table" "${def_names}" "${lib_names}")
+
+  # The imported functions: the hint/name lines of the import tables.
+  string(FIND "${dump}" "The Import Tables" imports_start)
+  string(FIND "${dump}" "The Export Tables" imports_stop)
+  if(imports_start EQUAL -1)
+    fail("${LIBRARY} has no import tables")
+  endif()
+  math(EXPR imports_length "${imports_stop} - ${imports_start}")
+  string(SUBSTRING "${dump}" ${imports_start} ${imports_length} import_tables)
+  expect_environment("${import_tables}")
 
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   foreach(import IN LISTS imports)

@@ -25,8 +25,8 @@ const char* chain_kernel_name(ChainKernel kernel) noexcept;
 // Whether this build has the kernel and this processor can run it.
 bool chain_kernel_available(ChainKernel kernel) noexcept;
 
-// The fastest available kernel.
-ChainKernel best_chain_kernel() noexcept;
+// The fastest kernel this build runs with the given features.
+ChainKernel choose_chain_kernel(unsigned features) noexcept;
 
 // The transform of the size bytes at text into out by the given kernel (an
 // unavailable one falls back to the reference).  out may be text itself;
@@ -38,7 +38,7 @@ void chain_seven_bit_using(ChainKernel kernel, const unsigned char* text, unsign
 // The test switch: makes chain_seven_bit of this copy of the library code use
 // kernel.  Returns false, changing nothing, when it is not available.
 bool force_chain_kernel(ChainKernel kernel) noexcept;
-// Back to best_chain_kernel().
+// Back to choose_chain_kernel(cpu_features()).
 void reset_chain_kernel() noexcept;
 ChainKernel chain_kernel_in_use() noexcept;
 

@@ -1,6 +1,6 @@
 #include "check/check_nibble.h"
 
-#include "frame/module_state.h"
+#include "state/module_state.h"
 
 namespace velnotra {
 

@@ -1,12 +1,12 @@
 #include "check/crc.h"
 
-#include <atomic>
-#include <initializer_list>
-
-#include "check/crc_clmul.h"
+#include "base/cpu_features.h"
+#include "base/dispatch.h"
+#include "base/kernel_table.h"
+#include "base/platform.h"
 #include "check/crc_kernels.h"
 #include "check/crc_slicing.h"
-#include "check/simd_support.h"
+#include "check/x86/crc_pclmul.h"
 
 namespace velnotra {
 
@@ -51,12 +51,14 @@ struct CrcKernelEntry {
     bool built;
 };
 
-#if VELNOTRA_CHECK_X86
-constexpr CrcKernelEntry kClmul128{crc16_clmul_128, crc32_clmul_128, kCpuPclmul, "clmul-128", true};
-constexpr CrcKernelEntry kClmul256{crc16_clmul_256, crc32_clmul_256, kCpuPclmul | kCpuVpclmul,
-                                   "clmul-256", true};
+#if VELNOTRA_X86
+constexpr unsigned kPclmul = kCpuSse2 | kCpuSsse3 | kCpuSse41 | kCpuPclmul;
+constexpr CrcKernelEntry kClmul128{crc16_clmul_128, crc32_clmul_128, kPclmul, "clmul-128", true};
+constexpr CrcKernelEntry kClmul256{crc16_clmul_256, crc32_clmul_256,
+                                   kPclmul | kCpuAvx2 | kCpuVpclmul, "clmul-256", true};
 constexpr CrcKernelEntry kClmul512{crc16_clmul_512, crc32_clmul_512,
-                                   kCpuPclmul | kCpuVpclmul | kCpuAvx512, "clmul-512", true};
+                                   kPclmul | kCpuAvx2 | kCpuVpclmul | kCpuAvx512, "clmul-512",
+                                   true};
 #else
 constexpr CrcKernelEntry kClmul128{crc16_bitwise_from, crc32_bitwise_from, 0, "clmul-128", false};
 constexpr CrcKernelEntry kClmul256{crc16_bitwise_from, crc32_bitwise_from, 0, "clmul-256", false};
@@ -74,66 +76,42 @@ constexpr CrcKernelEntry kKernels[] = {
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllCrcKernels / sizeof kAllCrcKernels[0]);
 
-constexpr unsigned index_of(CrcKernel kernel) noexcept {
-    return static_cast<unsigned>(kernel);
+constexpr KernelTable<CrcKernel, CrcKernelEntry, 5> kTable{kKernels};
+
+Crc16Function choose_crc16() noexcept {
+    return kTable[choose_crc_kernel(cpu_features())].crc16;
+}
+Crc32Function choose_crc32() noexcept {
+    return kTable[choose_crc_kernel(cpu_features())].crc32;
 }
 
-std::uint16_t crc16_choose_and_run(std::uint16_t reg, const unsigned char* data,
-                                   std::size_t size) noexcept;
-std::uint32_t crc32_choose_and_run(std::uint32_t reg, const unsigned char* data,
-                                   std::size_t size) noexcept;
-
-// The kernels in use, one function pointer per CRC.  Until the first call
-// they point at functions that choose the best kernel, install it and run
-// it.  Constant-initialised lock-free atomics: nothing runs at load or
-// unload, a call costs one relaxed load, and concurrent first calls at worst
-// choose twice.  Whichever kernel a call meets gives the same bits.
-std::atomic<Crc16Function> crc16_in_use{crc16_choose_and_run};
-std::atomic<Crc32Function> crc32_in_use{crc32_choose_and_run};
-static_assert(std::atomic<Crc32Function>::is_always_lock_free);
-
-void install(CrcKernel kernel) noexcept {
-    const CrcKernelEntry& entry = kKernels[index_of(kernel)];
-    crc16_in_use.store(entry.crc16, std::memory_order_relaxed);
-    crc32_in_use.store(entry.crc32, std::memory_order_relaxed);
-}
-
-std::uint16_t crc16_choose_and_run(std::uint16_t reg, const unsigned char* data,
-                                   std::size_t size) noexcept {
-    const CrcKernel best = best_crc_kernel();
-    install(best);
-    return kKernels[index_of(best)].crc16(reg, data, size);
-}
-
-std::uint32_t crc32_choose_and_run(std::uint32_t reg, const unsigned char* data,
-                                   std::size_t size) noexcept {
-    const CrcKernel best = best_crc_kernel();
-    install(best);
-    return kKernels[index_of(best)].crc32(reg, data, size);
-}
+using Crc16InUse =
+    DispatchedFunction<std::uint16_t(std::uint16_t, const unsigned char*, std::size_t),
+                       choose_crc16>;
+using Crc32InUse =
+    DispatchedFunction<std::uint32_t(std::uint32_t, const unsigned char*, std::size_t),
+                       choose_crc32>;
 
 const CrcKernelEntry& entry_for(CrcKernel kernel) noexcept {
-    return crc_kernel_available(kernel) ? kKernels[index_of(kernel)]
-                                        : kKernels[index_of(CrcKernel::bitwise)];
+    return crc_kernel_available(kernel) ? kTable[kernel] : kTable[CrcKernel::bitwise];
 }
 
 }  // namespace
 
 const char* crc_kernel_name(CrcKernel kernel) noexcept {
-    return kKernels[index_of(kernel)].name;
+    return kTable[kernel].name;
 }
 
 bool crc_kernel_available(CrcKernel kernel) noexcept {
-    const CrcKernelEntry& entry = kKernels[index_of(kernel)];
-    return entry.built && cpu_has(entry.required_features);
+    return kTable.runs_with(kernel, cpu_features());
 }
 
-CrcKernel best_crc_kernel() noexcept {
+CrcKernel choose_crc_kernel(unsigned features) noexcept {
     // Wider folding first; slicing when the processor has no carry-less
     // multiply.
-    for (CrcKernel kernel : {CrcKernel::clmul_512, CrcKernel::clmul_256, CrcKernel::clmul_128})
-        if (crc_kernel_available(kernel)) return kernel;
-    return CrcKernel::slicing_by_16;
+    constexpr CrcKernel kPreference[] = {CrcKernel::clmul_512, CrcKernel::clmul_256,
+                                         CrcKernel::clmul_128, CrcKernel::slicing_by_16};
+    return kTable.choose(kPreference, features);
 }
 
 std::uint16_t crc16_ccitt_false_update(CrcKernel kernel, std::uint16_t reg,
@@ -148,25 +126,19 @@ std::uint32_t crc32_update(CrcKernel kernel, std::uint32_t reg, const unsigned c
 
 bool force_crc_kernel(CrcKernel kernel) noexcept {
     if (!crc_kernel_available(kernel)) return false;
-    install(kernel);
+    Crc16InUse::use(kTable[kernel].crc16);
+    Crc32InUse::use(kTable[kernel].crc32);
     return true;
 }
 
 void reset_crc_kernel() noexcept {
-    crc16_in_use.store(crc16_choose_and_run, std::memory_order_relaxed);
-    crc32_in_use.store(crc32_choose_and_run, std::memory_order_relaxed);
+    Crc16InUse::reset();
+    Crc32InUse::reset();
 }
 
 CrcKernel crc_kernel_in_use() noexcept {
-    Crc32Function in_use = crc32_in_use.load(std::memory_order_relaxed);
-    if (in_use == crc32_choose_and_run) {
-        install(best_crc_kernel());
-        in_use = crc32_in_use.load(std::memory_order_relaxed);
-    }
-    // Kernels this build lacks share the bitwise functions and come later.
-    for (CrcKernel kernel : kAllCrcKernels)
-        if (kKernels[index_of(kernel)].crc32 == in_use) return kernel;
-    return CrcKernel::bitwise;
+    const Crc32Function in_use = Crc32InUse::current();
+    return kTable.find([in_use](const CrcKernelEntry& entry) { return entry.crc32 == in_use; });
 }
 
 std::uint16_t crc16_ccitt_false_bitwise(const unsigned char* data, std::size_t size) noexcept {
@@ -174,7 +146,7 @@ std::uint16_t crc16_ccitt_false_bitwise(const unsigned char* data, std::size_t s
 }
 
 std::uint16_t crc16_ccitt_false(const unsigned char* data, std::size_t size) noexcept {
-    return crc16_in_use.load(std::memory_order_relaxed)(kCrc16CcittInitial, data, size);
+    return Crc16InUse::call(kCrc16CcittInitial, data, size);
 }
 
 std::uint32_t crc32_bitwise(const unsigned char* data, std::size_t size) noexcept {
@@ -182,7 +154,7 @@ std::uint32_t crc32_bitwise(const unsigned char* data, std::size_t size) noexcep
 }
 
 std::uint32_t crc32(const unsigned char* data, std::size_t size) noexcept {
-    return crc32_in_use.load(std::memory_order_relaxed)(kCrc32Initial, data, size);
+    return Crc32InUse::call(kCrc32Initial, data, size);
 }
 
 }  // namespace velnotra

@@ -14,7 +14,7 @@ namespace velnotra {
 enum class CrcKernel : unsigned char {
     bitwise,        // the definition, one bit at a time
     slicing_by_16,  // portable: sixteen table lookups per 16 bytes
-    clmul_128,      // carry-less multiply folding, PCLMULQDQ with SSE4.1
+    clmul_128,      // carry-less multiply folding, PCLMULQDQ with SSSE3 and SSE4.1
     clmul_256,      // the same on 256-bit registers, VPCLMULQDQ with AVX2
     clmul_512,      // the same on 512-bit registers, VPCLMULQDQ with AVX-512
 };
@@ -29,9 +29,10 @@ const char* crc_kernel_name(CrcKernel kernel) noexcept;
 // Whether this build has the kernel and this processor can run it.
 bool crc_kernel_available(CrcKernel kernel) noexcept;
 
-// The fastest available kernel: what the library uses unless a test forced
-// another one.
-CrcKernel best_crc_kernel() noexcept;
+// The fastest kernel this build runs with the given features
+// (base/cpu_features.h): what the library uses unless a test forced another
+// one.
+CrcKernel choose_crc_kernel(unsigned features) noexcept;
 
 // The register after the bytes, starting from reg, by the given kernel;
 // an unavailable kernel falls back to the bitwise reference.
@@ -44,7 +45,7 @@ std::uint32_t crc32_update(CrcKernel kernel, std::uint32_t reg, const unsigned c
 // library code use kernel.  Returns false, changing nothing, when the
 // kernel is not available.  Process-wide; meant for tests and benchmarks.
 bool force_crc_kernel(CrcKernel kernel) noexcept;
-// Back to best_crc_kernel().
+// Back to choose_crc_kernel(cpu_features()).
 void reset_crc_kernel() noexcept;
 // The kernel crc16_ccitt_false and crc32 use now.
 CrcKernel crc_kernel_in_use() noexcept;

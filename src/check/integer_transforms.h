@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "check/wrapping_int32.h"
+#include "base/wrapping_int32.h"
 
 namespace velnotra {
 

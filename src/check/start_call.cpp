@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "frame/module_state.h"
+#include "state/module_state.h"
 
 namespace velnotra {
 

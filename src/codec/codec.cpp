@@ -1,8 +1,8 @@
 #include "codec/codec.h"
 
+#include "base/measure.h"
 #include "codec/codec_kernels.h"
 #include "codec/length_header.h"
-#include "text/measure.h"
 
 namespace velnotra {
 

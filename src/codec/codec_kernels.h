@@ -6,10 +6,8 @@
 // of a text or past the terminator of a scrambled payload, and nothing is
 // written outside the bytes those forms write.
 //
-// The choice is made once, from what the processor offers, and kept in an
-// atomic pointer, so concurrent first calls simply agree on the same answer
-// and nothing needs constructing or destroying when the library is loaded or
-// unloaded.
+// The choice is made on the first call, from the processor's features, and
+// kept in the function pointers of base/dispatch.h.
 #pragma once
 
 #include <cstddef>
@@ -18,29 +16,32 @@
 
 namespace velnotra {
 
-enum class CodecKernel {
-    kReference,  // the plain per-byte forms
-    kScalar,     // byte tables, eight-byte words for runs and sequences
-    kSsse3,      // 16-byte vectors
-    kAvx2,       // 32-byte vectors
-    kAvx512,     // 64-byte vectors (AVX-512 BW and VBMI)
+enum class CodecKernel : unsigned char {
+    reference,  // the plain per-byte forms
+    scalar,     // byte tables, eight-byte words for runs and sequences
+    ssse3,      // 16-byte vectors
+    avx2,       // 32-byte vectors
+    avx512,     // 64-byte vectors (AVX-512 BW and VBMI)
 };
 
-inline constexpr CodecKernel kAllCodecKernels[] = {CodecKernel::kReference, CodecKernel::kScalar,
-                                                   CodecKernel::kSsse3, CodecKernel::kAvx2,
-                                                   CodecKernel::kAvx512};
+inline constexpr CodecKernel kAllCodecKernels[] = {CodecKernel::reference, CodecKernel::scalar,
+                                                   CodecKernel::ssse3, CodecKernel::avx2,
+                                                   CodecKernel::avx512};
 
 const char* codec_kernel_name(CodecKernel kernel) noexcept;
 
 // Whether this processor (and its operating system) can run the kernel.
 bool codec_kernel_available(CodecKernel kernel) noexcept;
 
+// The fastest kernel this build runs with the given features.
+CodecKernel choose_codec_kernel(unsigned features) noexcept;
+
 // The kernel the fast forms below use now.
-CodecKernel active_codec_kernel() noexcept;
+CodecKernel codec_kernel_in_use() noexcept;
 
 // For tests and benchmarks: makes every later call use the kernel, or, for
 // a kernel this processor cannot run, changes nothing and returns false.
-// reset_codec_kernel returns to the choice by the processor.  Not meant to
+// reset_codec_kernel returns to choose_codec_kernel(cpu_features()).  Not meant to
 // be called while other threads scramble.
 bool force_codec_kernel(CodecKernel kernel) noexcept;
 void reset_codec_kernel() noexcept;

@@ -50,18 +50,25 @@ struct CodecTables {
 };
 
 // The sequence length of every byte as the scheme counts it (1 below 0xC0).
+// Not the text utilities' Utf8SequenceLength (text/utf8.h): the two differ
+// at 0xFE and 0xFF alone, which the scheme takes for six-byte leads, so that
+// every byte from 0xC0 up keeps a lead's class through scrambling, while the
+// character walk counts them as characters of one byte.
 struct SequenceLengthTable {
     std::uint8_t length[256];
 };
 
-constexpr SequenceLengthTable make_sequence_length_table() noexcept {
+constexpr SequenceLengthTable make_scheme_length_table() noexcept {
     SequenceLengthTable table{};
     for (unsigned byte = 0; byte < 256; ++byte)
         table.length[byte] = static_cast<std::uint8_t>(scheme_sequence_length(byte));
     return table;
 }
 
-inline constexpr SequenceLengthTable kSequenceLengths = make_sequence_length_table();
+inline constexpr SequenceLengthTable kSequenceLengths = make_scheme_length_table();
+static_assert(kSequenceLengths.length[0xFD] == 6 && kSequenceLengths.length[0xFE] == 6 &&
+                  kSequenceLengths.length[0xFF] == 6,
+              "the scheme takes every byte from 0xFC up for a six-byte lead");
 
 namespace table_detail {
 

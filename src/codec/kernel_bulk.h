@@ -13,8 +13,8 @@
 
 #include <cstddef>
 
+#include "base/platform.h"
 #include "codec/codec_tables.h"
-#include "codec/simd_support.h"
 
 namespace velnotra {
 

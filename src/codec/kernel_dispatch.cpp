@@ -1,110 +1,16 @@
-#include <atomic>
-
+#include "base/cpu_features.h"
+#include "base/dispatch.h"
+#include "base/kernel_table.h"
+#include "base/measure.h"
+#include "base/platform.h"
 #include "codec/codec_kernels.h"
 #include "codec/codec_tables.h"
 #include "codec/kernel_bulk.h"
 #include "codec/profiles.h"
-#include "text/measure.h"
-
-#if VELNOTRA_X86
-#include <cpuid.h>
-#endif
 
 namespace velnotra {
 
 namespace {
-
-struct KernelEntry {
-    CodecKernel kernel;
-    BulkKernel scramble;  // null for the reference
-    BulkKernel unscramble;
-};
-
-constexpr KernelEntry kKernelEntries[] = {
-    {CodecKernel::kReference, nullptr, nullptr},
-    {CodecKernel::kScalar, scalar_bulk, scalar_bulk},
-#if VELNOTRA_X86
-    {CodecKernel::kSsse3, ssse3_scramble_bulk, ssse3_unscramble_bulk},
-    {CodecKernel::kAvx2, avx2_scramble_bulk, avx2_unscramble_bulk},
-    {CodecKernel::kAvx512, avx512_scramble_bulk, avx512_unscramble_bulk},
-#endif
-};
-
-const KernelEntry* entry_for(CodecKernel kernel) noexcept {
-    for (const KernelEntry& entry : kKernelEntries) {
-        if (entry.kernel == kernel) return &entry;
-    }
-    return nullptr;
-}
-
-// --- what the processor offers
-
-struct CpuFeatures {
-    bool ssse3;
-    bool avx2;
-    bool avx512;  // F, BW and VBMI, with the ZMM state enabled
-};
-
-CpuFeatures detect_cpu_features() noexcept {
-    CpuFeatures features{};
-#if VELNOTRA_X86
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    // __get_cpuid also checks that the instruction exists at all (i486).
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return features;
-    features.ssse3 = (ecx & bit_SSSE3) != 0;
-    // Registers wider than 16 bytes need the operating system to save them.
-    if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return features;
-    unsigned xcr0_low = 0, xcr0_high = 0;
-    __asm__ volatile("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-    const bool ymm_state = (xcr0_low & 0x06u) == 0x06u;
-    const bool zmm_state = (xcr0_low & 0xE6u) == 0xE6u;
-    if (__get_cpuid_max(0, nullptr) < 7) return features;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    features.avx2 = ymm_state && (ebx & bit_AVX2) != 0;
-    features.avx512 = zmm_state && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512BW) != 0 &&
-                      (ecx & bit_AVX512VBMI) != 0;
-#endif
-    return features;
-}
-
-bool available(CodecKernel kernel, const CpuFeatures& features) noexcept {
-    switch (kernel) {
-        case CodecKernel::kReference:
-        case CodecKernel::kScalar:
-            return true;
-        case CodecKernel::kSsse3:
-            return VELNOTRA_X86 && features.ssse3;
-        case CodecKernel::kAvx2:
-            return VELNOTRA_X86 && features.avx2;
-        case CodecKernel::kAvx512:
-            return VELNOTRA_X86 && features.avx512;
-    }
-    return false;
-}
-
-const KernelEntry* best_entry() noexcept {
-    const CpuFeatures features = detect_cpu_features();
-    const CodecKernel preference[] = {CodecKernel::kAvx512, CodecKernel::kAvx2, CodecKernel::kSsse3,
-                                      CodecKernel::kScalar};
-    for (CodecKernel kernel : preference) {
-        if (available(kernel, features)) return entry_for(kernel);
-    }
-    return entry_for(CodecKernel::kScalar);
-}
-
-// The kernel in use, null until the first call chooses it.  Constant-
-// initialised and trivially destructible; threads that choose at the same
-// time store the same pointer, so relaxed order suffices.
-std::atomic<const KernelEntry*> active_entry{nullptr};
-
-const KernelEntry& active() noexcept {
-    const KernelEntry* entry = active_entry.load(std::memory_order_relaxed);
-    if (entry == nullptr) {
-        entry = best_entry();
-        active_entry.store(entry, std::memory_order_relaxed);
-    }
-    return *entry;
-}
 
 // --- the checked tails, after the bulk
 
@@ -165,73 +71,173 @@ const CodecTables* tables_for(const CodecProfile& profile, CodecDirection direct
     return &built;
 }
 
+using ScrambleFunction = void (*)(const CodecProfile&, const unsigned char*, std::size_t,
+                                  unsigned char*) noexcept;
+using UnscrambleFunction = std::size_t (*)(const CodecProfile&, const unsigned char*, std::size_t,
+                                           unsigned char*) noexcept;
+using UnscramblePresentFunction = std::size_t (*)(const CodecProfile&, const unsigned char*,
+                                                  std::size_t, std::size_t,
+                                                  unsigned char*) noexcept;
+
+// --- one set of whole-payload functions per kernel: the bulk, then the
+// checked tail
+
+template <BulkKernel bulk>
+void scramble_with(const CodecProfile& profile, const unsigned char* text, std::size_t n,
+                   unsigned char* out) noexcept {
+    CodecTables built;
+    const CodecTables* tables = tables_for(profile, CodecDirection::kScramble, built);
+    const std::size_t done = bulk(*tables, text, n, out);
+    scramble_tail(*tables, text, done, n, out);
+}
+
+template <BulkKernel bulk>
+std::size_t unscramble_present_with(const CodecProfile& profile, const unsigned char* payload,
+                                    std::size_t count, std::size_t present,
+                                    unsigned char* out) noexcept {
+    CodecTables built;
+    const CodecTables* tables = tables_for(profile, CodecDirection::kUnscramble, built);
+    // Every byte before the count and before the terminator is consumed, so
+    // the bulk may read and write all of them; the tail finds the end.
+    const std::size_t done = bulk(*tables, payload, present, out);
+    return unscramble_tail(*tables, payload, done, count, out);
+}
+
+template <BulkKernel bulk>
+std::size_t unscramble_with(const CodecProfile& profile, const unsigned char* payload,
+                            std::size_t count, unsigned char* out) noexcept {
+    return unscramble_present_with<bulk>(profile, payload, count,
+                                         measure_text_up_to(payload, count), out);
+}
+
+std::size_t unscramble_present_reference(const CodecProfile& profile, const unsigned char* payload,
+                                         std::size_t count, std::size_t,
+                                         unsigned char* out) noexcept {
+    return unscramble_payload(profile, payload, count, out);
+}
+
+struct KernelEntry {
+    ScrambleFunction scramble;
+    UnscrambleFunction unscramble;
+    UnscramblePresentFunction unscramble_present;
+    unsigned required_features;  // CpuFeature bits
+    const char* name;
+    bool built;
+};
+
+template <BulkKernel scramble_bulk, BulkKernel unscramble_bulk>
+constexpr KernelEntry kernel_entry(unsigned required_features, const char* name) noexcept {
+    return {scramble_with<scramble_bulk>,
+            unscramble_with<unscramble_bulk>,
+            unscramble_present_with<unscramble_bulk>,
+            required_features,
+            name,
+            true};
+}
+
+constexpr KernelEntry kReferenceEntry{
+    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "reference", true};
+
+#if VELNOTRA_X86
+constexpr unsigned kSsse3 = kCpuSse2 | kCpuSsse3;
+constexpr KernelEntry kSsse3Entry =
+    kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3");
+constexpr KernelEntry kAvx2Entry =
+    kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2");
+constexpr KernelEntry kAvx512Entry = kernel_entry<avx512_scramble_bulk, avx512_unscramble_bulk>(
+    kSsse3 | kCpuSse41 | kCpuAvx2 | kCpuAvx512 | kCpuVbmi, "avx512");
+#else
+constexpr KernelEntry kSsse3Entry{
+    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "ssse3", false};
+constexpr KernelEntry kAvx2Entry{
+    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "avx2", false};
+constexpr KernelEntry kAvx512Entry{
+    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "avx512", false};
+#endif
+
+// Indexed by CodecKernel.
+constexpr KernelEntry kKernels[] = {
+    kReferenceEntry, kernel_entry<scalar_bulk, scalar_bulk>(0, "scalar"), kSsse3Entry, kAvx2Entry,
+    kAvx512Entry,
+};
+static_assert(sizeof kKernels / sizeof kKernels[0] ==
+              sizeof kAllCodecKernels / sizeof kAllCodecKernels[0]);
+
+constexpr KernelTable<CodecKernel, KernelEntry, 5> kTable{kKernels};
+
+const KernelEntry& chosen_entry() noexcept {
+    return kTable[choose_codec_kernel(cpu_features())];
+}
+ScrambleFunction choose_scramble() noexcept {
+    return chosen_entry().scramble;
+}
+UnscrambleFunction choose_unscramble() noexcept {
+    return chosen_entry().unscramble;
+}
+UnscramblePresentFunction choose_unscramble_present() noexcept {
+    return chosen_entry().unscramble_present;
+}
+
+using ScrambleInUse =
+    DispatchedFunction<void(const CodecProfile&, const unsigned char*, std::size_t, unsigned char*),
+                       choose_scramble>;
+using UnscrambleInUse = DispatchedFunction<std::size_t(const CodecProfile&, const unsigned char*,
+                                                       std::size_t, unsigned char*),
+                                           choose_unscramble>;
+using UnscramblePresentInUse =
+    DispatchedFunction<std::size_t(const CodecProfile&, const unsigned char*, std::size_t,
+                                   std::size_t, unsigned char*),
+                       choose_unscramble_present>;
+
 }  // namespace
 
 const char* codec_kernel_name(CodecKernel kernel) noexcept {
-    switch (kernel) {
-        case CodecKernel::kReference:
-            return "reference";
-        case CodecKernel::kScalar:
-            return "scalar";
-        case CodecKernel::kSsse3:
-            return "ssse3";
-        case CodecKernel::kAvx2:
-            return "avx2";
-        case CodecKernel::kAvx512:
-            return "avx512";
-    }
-    return "unknown";
+    return kTable[kernel].name;
 }
 
 bool codec_kernel_available(CodecKernel kernel) noexcept {
-    return entry_for(kernel) != nullptr && available(kernel, detect_cpu_features());
+    return kTable.runs_with(kernel, cpu_features());
 }
 
-CodecKernel active_codec_kernel() noexcept {
-    return active().kernel;
+CodecKernel choose_codec_kernel(unsigned features) noexcept {
+    constexpr CodecKernel kPreference[] = {CodecKernel::avx512, CodecKernel::avx2,
+                                           CodecKernel::ssse3, CodecKernel::scalar};
+    return kTable.choose(kPreference, features);
+}
+
+CodecKernel codec_kernel_in_use() noexcept {
+    const ScrambleFunction in_use = ScrambleInUse::current();
+    return kTable.find([in_use](const KernelEntry& entry) { return entry.scramble == in_use; });
 }
 
 bool force_codec_kernel(CodecKernel kernel) noexcept {
     if (!codec_kernel_available(kernel)) return false;
-    active_entry.store(entry_for(kernel), std::memory_order_relaxed);
+    ScrambleInUse::use(kTable[kernel].scramble);
+    UnscrambleInUse::use(kTable[kernel].unscramble);
+    UnscramblePresentInUse::use(kTable[kernel].unscramble_present);
     return true;
 }
 
 void reset_codec_kernel() noexcept {
-    active_entry.store(nullptr, std::memory_order_relaxed);
+    ScrambleInUse::reset();
+    UnscrambleInUse::reset();
+    UnscramblePresentInUse::reset();
 }
 
 void scramble_payload_fast(const CodecProfile& profile, const unsigned char* text, std::size_t n,
                            unsigned char* out) noexcept {
-    const KernelEntry& kernel = active();
-    if (kernel.scramble == nullptr) {
-        scramble_payload(profile, text, n, out);
-        return;
-    }
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kScramble, built);
-    const std::size_t done = kernel.scramble(*tables, text, n, out);
-    scramble_tail(*tables, text, done, n, out);
+    ScrambleInUse::call(profile, text, n, out);
 }
 
 std::size_t unscramble_payload_fast(const CodecProfile& profile, const unsigned char* payload,
                                     std::size_t count, unsigned char* out) noexcept {
-    if (active().unscramble == nullptr) return unscramble_payload(profile, payload, count, out);
-    return unscramble_present_payload(profile, payload, count, measure_text_up_to(payload, count),
-                                      out);
+    return UnscrambleInUse::call(profile, payload, count, out);
 }
 
 std::size_t unscramble_present_payload(const CodecProfile& profile, const unsigned char* payload,
                                        std::size_t count, std::size_t present,
                                        unsigned char* out) noexcept {
-    const KernelEntry& kernel = active();
-    if (kernel.unscramble == nullptr) return unscramble_payload(profile, payload, count, out);
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kUnscramble, built);
-    // Every byte before the count and before the terminator is consumed, so
-    // the bulk may read and write all of them; the tail finds the end.
-    const std::size_t done = kernel.unscramble(*tables, payload, present, out);
-    return unscramble_tail(*tables, payload, done, count, out);
+    return UnscramblePresentInUse::call(profile, payload, count, present, out);
 }
 
 }  // namespace velnotra

@@ -1,6 +1,6 @@
 #include "codec/length_header.h"
 
-#include "frame/module_state.h"
+#include "state/module_state.h"
 
 namespace velnotra {
 

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/measure.h"
+#include "base/wipe.h"
 #include "check/crc.h"
 #include "codec/codec.h"
 #include "codec/codec_kernels.h"
 #include "codec/length_header.h"
 #include "codec/profiles.h"
-#include "codec/wipe.h"
-#include "text/measure.h"
 
 namespace velnotra {
 
@@ -101,10 +101,6 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     std::memcpy(text, scratch.bytes(), n);
     text[n] = 0;
     return 0;
-}
-
-ScratchMemory heap_scratch_memory() noexcept {
-    return {heap_allocate, heap_release};
 }
 
 ScratchMemory replace_scratch_memory(ScratchMemory memory) noexcept {

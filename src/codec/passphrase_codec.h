@@ -49,9 +49,6 @@ struct ScratchMemory {
     void (*release)(void* memory) noexcept;
 };
 
-// The heap, through std::calloc and std::free.
-ScratchMemory heap_scratch_memory() noexcept;
-
 // Replaces the scratch memory source and returns the previous one.  Meant for
 // tests; it must not change while any call runs on another thread.
 ScratchMemory replace_scratch_memory(ScratchMemory memory) noexcept;

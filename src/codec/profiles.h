@@ -41,10 +41,13 @@ inline constexpr CodecProfile kProfile3Parameters{&kSubstitutionTable3, kProfile
 inline constexpr CodecProfile kProfile4Parameters{&kSubstitutionTable4, kProfile4Keys,
                                                   kRotateLeftBy2, HeaderKind::kLength};
 
-inline constexpr ProfileTables kProfile1Tables = make_profile_tables(kProfile1Parameters);
-inline constexpr ProfileTables kProfile2Tables = make_profile_tables(kProfile2Parameters);
-inline constexpr ProfileTables kProfile3Tables = make_profile_tables(kProfile3Parameters);
-inline constexpr ProfileTables kProfile4Tables = make_profile_tables(kProfile4Parameters);
+// Their byte tables, built at compile time in profiles.cpp alone, where the
+// checks of the tables run too: building them is the slowest constant
+// evaluation of the library.
+extern const ProfileTables kProfile1Tables;
+extern const ProfileTables kProfile2Tables;
+extern const ProfileTables kProfile3Tables;
+extern const ProfileTables kProfile4Tables;
 
 constexpr CodecProfile with_tables(CodecProfile profile, const ProfileTables* tables) noexcept {
     profile.tables = tables;
@@ -61,30 +64,6 @@ constexpr CodecProfile passphrase_profile(const KeySet& keys) noexcept {
     return CodecProfile{&kSubstitutionTable0, keys, kRotateLeftBy2, HeaderKind::kLength};
 }
 
-// Profile 0's tables without their keys, one per value of K[3]'s low three
-// bits and direction: per call only the keyed parts are filled in
-// (fill_keyed_parts), not the whole tables.
-struct PassphraseTableTemplates {
-    CodecTables scramble[8];
-    CodecTables unscramble[8];
-};
-
-constexpr PassphraseTableTemplates make_passphrase_table_templates() noexcept {
-    PassphraseTableTemplates templates{};
-    for (unsigned low = 0; low < 8; ++low) {
-        KeySet keys{};
-        keys[3] = static_cast<std::uint8_t>(low);
-        templates.scramble[low] =
-            make_codec_tables(passphrase_profile(keys), CodecDirection::kScramble);
-        templates.unscramble[low] =
-            make_codec_tables(passphrase_profile(keys), CodecDirection::kUnscramble);
-    }
-    return templates;
-}
-
-inline constexpr PassphraseTableTemplates kPassphraseTableTemplates =
-    make_passphrase_table_templates();
-
 // Whether a profile has profile 0's substitution and rotation, which the
 // templates are made of.
 constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
@@ -92,21 +71,9 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 }
 
 // The tables of a profile with profile 0's parameters and any keys, built
-// into tables.
-constexpr void build_passphrase_tables(const CodecProfile& profile, CodecDirection direction,
-                                       CodecTables& tables) noexcept {
-    const unsigned low = profile.keys[3] & 7u;
-    tables = direction == CodecDirection::kScramble ? kPassphraseTableTemplates.scramble[low]
-                                                    : kPassphraseTableTemplates.unscramble[low];
-    fill_keyed_parts(tables, profile, direction);
-}
-
-constexpr CodecTables passphrase_tables(const CodecProfile& profile,
-                                        CodecDirection direction) noexcept {
-    CodecTables tables{};
-    build_passphrase_tables(profile, direction, tables);
-    return tables;
-}
+// into tables from templates that leave out the keyed parts.
+void build_passphrase_tables(const CodecProfile& profile, CodecDirection direction,
+                             CodecTables& tables) noexcept;
 
 // The passphrase KeySet from the passphrase's CRC-16/CCITT-FALSE: only its
 // low byte counts.  s = (low byte - 3) mod 256, and K[j] is s rotated left by
@@ -119,117 +86,5 @@ constexpr KeySet passphrase_key_set(std::uint16_t crc) noexcept {
         keys[j] = static_cast<std::uint8_t>(((s << j) | (s >> (8 - j))) & 0x3Fu);
     return keys;
 }
-
-namespace profile_detail {
-
-constexpr bool follows_key_rules(const KeySet& keys) noexcept {
-    if (keys[0] != 0) return false;
-    for (std::size_t j = 1; j <= 6; ++j) {
-        if (keys[j] >= 0x40) return false;
-    }
-    return true;
-}
-
-constexpr bool same_keys(const KeySet& a, const KeySet& b) noexcept {
-    for (std::size_t j = 0; j < a.size(); ++j) {
-        if (a[j] != b[j]) return false;
-    }
-    return true;
-}
-
-constexpr bool all_passphrase_key_sets_follow_rules() noexcept {
-    for (unsigned crc = 0; crc < 256; ++crc) {
-        const KeySet keys = passphrase_key_set(static_cast<std::uint16_t>(crc));
-        if (!follows_key_rules(keys) || keys[7] >= 0x40) return false;
-    }
-    return true;
-}
-
-// Unscrambling a continuation byte undoes scrambling it for every byte,
-// position and rotation of every profile.
-constexpr bool continuation_mixing_inverts(const CodecProfile& profile) noexcept {
-    for (std::size_t position = 1; position < kLongestSequence; ++position) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            const unsigned scrambled =
-                scramble_continuation_byte(byte, position, profile.keys, profile.rotate_left);
-            if (unscramble_continuation_byte(scrambled, position, profile.keys,
-                                             profile.rotate_left) != byte)
-                return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace profile_detail
-
-static_assert(profile_detail::follows_key_rules(kProfile1Keys) &&
-                  profile_detail::follows_key_rules(kProfile2Keys) &&
-                  profile_detail::follows_key_rules(kProfile3Keys) &&
-                  profile_detail::follows_key_rules(kProfile4Keys),
-              "K[0] is 0 and K[1] to K[6] are below 0x40");
-static_assert(!profile_detail::same_keys(kProfile1Keys, kProfile2Keys) &&
-                  !profile_detail::same_keys(kProfile1Keys, kProfile3Keys) &&
-                  !profile_detail::same_keys(kProfile1Keys, kProfile4Keys) &&
-                  !profile_detail::same_keys(kProfile2Keys, kProfile3Keys) &&
-                  !profile_detail::same_keys(kProfile2Keys, kProfile4Keys) &&
-                  !profile_detail::same_keys(kProfile3Keys, kProfile4Keys),
-              "every profile has a KeySet of its own");
-static_assert(profile_detail::all_passphrase_key_sets_follow_rules(),
-              "a passphrase KeySet has six-bit keys only");
-static_assert(passphrase_key_set(0xFFFF)[6] == (0xFCu >> 2) &&
-                  passphrase_key_set(0xFFFF)[7] == ((0xFCu >> 1) & 0x3Fu),
-              "K[6] = s >> 2 and K[7] = (s >> 1) & 0x3F");
-static_assert(
-    profile_detail::continuation_mixing_inverts(kProfile1) &&
-        profile_detail::continuation_mixing_inverts(kProfile2) &&
-        profile_detail::continuation_mixing_inverts(kProfile3) &&
-        profile_detail::continuation_mixing_inverts(kProfile4) &&
-        profile_detail::continuation_mixing_inverts(passphrase_profile(passphrase_key_set(0x1234))),
-    "the unscrambler's rotation undoes the scrambler's");
-
-static_assert(profile_tables_follow_scheme(kProfile1Tables, kProfile1) &&
-                  profile_tables_follow_scheme(kProfile2Tables, kProfile2) &&
-                  profile_tables_follow_scheme(kProfile3Tables, kProfile3) &&
-                  profile_tables_follow_scheme(kProfile4Tables, kProfile4),
-              "the byte tables give exactly the per-byte operations of their profile");
-static_assert(profile_tables_follow_scheme(
-                  make_profile_tables(passphrase_profile(passphrase_key_set(0x0000))),
-                  passphrase_profile(passphrase_key_set(0x0000))) &&
-                  profile_tables_follow_scheme(
-                      make_profile_tables(passphrase_profile(passphrase_key_set(0x1D0F))),
-                      passphrase_profile(passphrase_key_set(0x1D0F))) &&
-                  profile_tables_follow_scheme(
-                      make_profile_tables(passphrase_profile(passphrase_key_set(0xFF02))),
-                      passphrase_profile(passphrase_key_set(0xFF02))),
-              "tables built for passphrase keys follow the scheme too");
-
-namespace profile_detail {
-
-constexpr bool same_tables(const CodecTables& a, const CodecTables& b) noexcept {
-    return table_detail::same_bytes(a.byte_map, b.byte_map, 256) &&
-           table_detail::same_bytes(a.rotate_map, b.rotate_map, 256) &&
-           table_detail::same_bytes(a.position_xor, b.position_xor, 8) &&
-           table_detail::same_bytes(a.rotate_low, b.rotate_low, 16) &&
-           table_detail::same_bytes(a.rotate_high, b.rotate_high, 16) &&
-           table_detail::same_bytes(a.lead_xor_high, b.lead_xor_high, 16) &&
-           table_detail::same_bytes(a.lead_xor_f, b.lead_xor_f, 16) &&
-           a.rotate_left == b.rotate_left;
-}
-
-constexpr bool templates_give_whole_tables(std::uint16_t crc) noexcept {
-    const CodecProfile profile = passphrase_profile(passphrase_key_set(crc));
-    return same_tables(passphrase_tables(profile, CodecDirection::kScramble),
-                       make_codec_tables(profile, CodecDirection::kScramble)) &&
-           same_tables(passphrase_tables(profile, CodecDirection::kUnscramble),
-                       make_codec_tables(profile, CodecDirection::kUnscramble));
-}
-
-}  // namespace profile_detail
-
-static_assert(profile_detail::templates_give_whole_tables(0x0000) &&
-                  profile_detail::templates_give_whole_tables(0x1D0F) &&
-                  profile_detail::templates_give_whole_tables(0x00FF) &&
-                  profile_detail::templates_give_whole_tables(0xAB5C),
-              "profile 0's templates with their keyed parts filled in are its whole tables");
 
 }  // namespace velnotra

@@ -1,7 +1,7 @@
 #include "files/file_helpers.h"
 
+#include "base/measure.h"
 #include "files/file_stream.h"
-#include "text/measure.h"
 
 namespace velnotra {
 

@@ -5,15 +5,15 @@
 
 namespace velnotra {
 
-VELNOTRA_REALIGN_STACK std::int32_t count_characters(const unsigned char* text) noexcept {
-    const TextScan& scan = text_scan();
+std::int32_t count_characters(const unsigned char* text) noexcept {
+    const TextScan scan = text_scan();
     return saturate_to_int32(scan.walk(text, 0, scan.length(text), SIZE_MAX).characters);
 }
 
-VELNOTRA_REALIGN_STACK std::int32_t character_position_of_byte(
-    const unsigned char* text, std::int32_t byte_position) noexcept {
+std::int32_t character_position_of_byte(const unsigned char* text,
+                                        std::int32_t byte_position) noexcept {
     if (byte_position <= 1) return 1;
-    const TextScan& scan = text_scan();
+    const TextScan scan = text_scan();
     // The 0-based index of the byte asked for, or of the terminator when the
     // position lies beyond it.  Measuring only that far reads no more of a
     // long text than the answer needs.
@@ -29,10 +29,10 @@ VELNOTRA_REALIGN_STACK std::int32_t character_position_of_byte(
     return saturate_to_int32(static_cast<std::uint64_t>(before) + 1);
 }
 
-VELNOTRA_REALIGN_STACK std::int32_t byte_position_of_character(
-    const unsigned char* text, std::int32_t character_position) noexcept {
+std::int32_t byte_position_of_character(const unsigned char* text,
+                                        std::int32_t character_position) noexcept {
     if (character_position <= 1) return 1;
-    const TextScan& scan = text_scan();
+    const TextScan scan = text_scan();
     const auto steps = static_cast<std::size_t>(character_position) - 1;
     // steps characters span at most kMaxUtf8SequenceLength bytes each, so the
     // terminator matters only within that reach; bytes past it are never

@@ -7,14 +7,14 @@
 
 namespace velnotra {
 
-VELNOTRA_REALIGN_STACK void copy_characters(const unsigned char* text, std::int32_t start,
-                                            std::int32_t count, unsigned char* out) noexcept {
+void copy_characters(const unsigned char* text, std::int32_t start, std::int32_t count,
+                     unsigned char* out) noexcept {
     // 0-based index of the first character to copy and the number wanted;
     // both fit their types for every 32-bit argument, INT32_MIN included.
     const std::size_t first = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
     const std::size_t wanted = count <= 0 ? 1 : static_cast<std::size_t>(count);
 
-    const TextScan& scan = text_scan();
+    const TextScan scan = text_scan();
     const std::size_t length = scan.length(text);
     const CharacterWalk skipped = scan.walk(text, 0, length, first);
     // Fewer than first + 1 characters: the start lies past the last one.

@@ -1,14 +1,11 @@
 #include "text/text_kernel.h"
 
-#include <atomic>
-#include <cstring>
-
-#include "text/measure.h"
-#include "text/walk_blocks.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#define VELNOTRA_X86_TEXT_KERNELS 1
-#endif
+#include "base/cpu_features.h"
+#include "base/dispatch.h"
+#include "base/kernel_table.h"
+#include "base/measure.h"
+#include "base/platform.h"
+#include "text/x86/walk_blocks.h"
 
 namespace velnotra {
 
@@ -29,14 +26,23 @@ CharacterWalk plain_walk(const unsigned char* text, std::size_t from, std::size_
     return walk_characters(text, from, end, max_characters);
 }
 
+struct TextKernelEntry {
+    TextScan scan;
+    unsigned required_features;  // CpuFeature bits
+    const char* name;
+    bool built;
+};
+
 constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk};
 
-#ifdef VELNOTRA_X86_TEXT_KERNELS
+#if VELNOTRA_X86
 
 // --- The vector kernels measure with the library's measure, which works in
 // vector steps without touching any page past the terminator's.
 
-std::size_t library_length(const unsigned char* text) noexcept { return measure_text(text); }
+std::size_t library_length(const unsigned char* text) noexcept {
+    return measure_text(text);
+}
 
 std::size_t library_length_up_to(const unsigned char* text, std::size_t limit) noexcept {
     return measure_text_up_to(text, limit);
@@ -65,85 +71,95 @@ CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_
     return walk;
 }
 
-constexpr TextScan kSse2Scan{library_length, library_length_up_to,
-                             block_walk<detail::walk_blocks_sse2>};
-constexpr TextScan kAvx2Scan{library_length, library_length_up_to,
-                             block_walk<detail::walk_blocks_avx2>};
+constexpr TextKernelEntry kSse2{
+    {library_length, library_length_up_to, block_walk<detail::walk_blocks_sse2>},
+    kCpuSse2,
+    "sse2",
+    true};
+constexpr TextKernelEntry kAvx2{
+    {library_length, library_length_up_to, block_walk<detail::walk_blocks_avx2>},
+    kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
+    "avx2",
+    true};
 
-#endif
-
-bool processor_runs(TextKernel kernel) noexcept {
-    switch (kernel) {
-        case TextKernel::automatic:
-        case TextKernel::reference:
-            return true;
-#ifdef VELNOTRA_X86_TEXT_KERNELS
-        case TextKernel::sse2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("sse2");
-        case TextKernel::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #else
-        case TextKernel::sse2:
-        case TextKernel::avx2:
-            return false;
+
+constexpr TextKernelEntry kSse2{kReferenceScan, 0, "sse2", false};
+constexpr TextKernelEntry kAvx2{kReferenceScan, 0, "avx2", false};
+
 #endif
-    }
-    return false;
+
+// Indexed by TextKernel.
+constexpr TextKernelEntry kKernels[] = {{kReferenceScan, 0, "reference", true}, kSse2, kAvx2};
+static_assert(sizeof kKernels / sizeof kKernels[0] ==
+              sizeof kAllTextKernels / sizeof kAllTextKernels[0]);
+
+constexpr KernelTable<TextKernel, TextKernelEntry, 3> kTable{kKernels};
+
+const TextScan& chosen_scan() noexcept {
+    return kTable[choose_text_kernel(cpu_features())].scan;
 }
 
-TextKernel best_kernel() noexcept {
-    if (processor_runs(TextKernel::avx2)) return TextKernel::avx2;
-    if (processor_runs(TextKernel::sse2)) return TextKernel::sse2;
-    return TextKernel::reference;
+using LengthFunction = decltype(TextScan::length);
+using LengthUpToFunction = decltype(TextScan::length_up_to);
+using WalkFunction = decltype(TextScan::walk);
+
+LengthFunction choose_length() noexcept {
+    return chosen_scan().length;
+}
+LengthUpToFunction choose_length_up_to() noexcept {
+    return chosen_scan().length_up_to;
+}
+WalkFunction choose_walk() noexcept {
+    return chosen_scan().walk;
 }
 
-const TextScan& scan_of(TextKernel kernel) noexcept {
-    switch (kernel) {
-#ifdef VELNOTRA_X86_TEXT_KERNELS
-        case TextKernel::sse2:
-            return kSse2Scan;
-        case TextKernel::avx2:
-            return kAvx2Scan;
-#endif
-        default:
-            return kReferenceScan;
-    }
-}
-
-// Chosen on first use; a race between two first uses stores the same value
-// twice.  Plain atomics, no lock and no per-thread state.
-std::atomic<int> selected_kernel{static_cast<int>(TextKernel::automatic)};
-
-TextKernel selected() noexcept {
-    auto kernel = static_cast<TextKernel>(selected_kernel.load(std::memory_order_relaxed));
-    if (kernel == TextKernel::automatic) {
-        kernel = best_kernel();
-        selected_kernel.store(static_cast<int>(kernel), std::memory_order_relaxed);
-    }
-    return kernel;
-}
+using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
+using LengthUpToInUse =
+    DispatchedFunction<std::size_t(const unsigned char*, std::size_t), choose_length_up_to>;
+using WalkInUse =
+    DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
+                       choose_walk>;
 
 }  // namespace
 
-const TextScan& text_scan() noexcept {
-    return scan_of(selected());
+TextScan text_scan() noexcept {
+    return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current()};
+}
+
+const char* text_kernel_name(TextKernel kernel) noexcept {
+    return kTable[kernel].name;
 }
 
 bool text_kernel_available(TextKernel kernel) noexcept {
-    return processor_runs(kernel);
+    return kTable.runs_with(kernel, cpu_features());
 }
 
-bool set_text_kernel_for_testing(TextKernel kernel) noexcept {
-    if (!processor_runs(kernel)) return false;
-    if (kernel == TextKernel::automatic) kernel = best_kernel();
-    selected_kernel.store(static_cast<int>(kernel), std::memory_order_relaxed);
+TextKernel choose_text_kernel(unsigned features) noexcept {
+    constexpr TextKernel kPreference[] = {TextKernel::avx2, TextKernel::sse2,
+                                          TextKernel::reference};
+    return kTable.choose(kPreference, features);
+}
+
+bool force_text_kernel(TextKernel kernel) noexcept {
+    if (!text_kernel_available(kernel)) return false;
+    const TextScan& scan = kTable[kernel].scan;
+    LengthInUse::use(scan.length);
+    LengthUpToInUse::use(scan.length_up_to);
+    WalkInUse::use(scan.walk);
     return true;
 }
 
-TextKernel active_text_kernel() noexcept {
-    return selected();
+void reset_text_kernel() noexcept {
+    LengthInUse::reset();
+    LengthUpToInUse::reset();
+    WalkInUse::reset();
+}
+
+TextKernel text_kernel_in_use() noexcept {
+    const WalkFunction in_use = WalkInUse::current();
+    return kTable.find(
+        [in_use](const TextKernelEntry& entry) { return entry.scan.walk == in_use; });
 }
 
 }  // namespace velnotra

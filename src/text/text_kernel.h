@@ -3,30 +3,30 @@
 //
 // The reference kernel is the plain form of utf8.h: a byte-by-byte length
 // and the one-character-per-step walk.  The vector kernels measure with the
-// C library's strlen and memchr and walk in blocks: a block whose bytes are
-// all ASCII, or whole well-formed sequences, is taken at once, and anything
-// else is left to the plain walk, so every kernel gives exactly the
+// library's measure (base/measure.h) and walk in blocks: a block whose bytes
+// are all ASCII, or whole well-formed sequences, is taken at once, and
+// anything else is left to the plain walk, so every kernel gives exactly the
 // reference's results.  After measuring, they read only bytes below the end
 // index they are given, never the terminator or anything past it.
 //
-// The best kernel the processor runs is chosen on first use.  Tests and
-// benchmarks may force another with set_text_kernel_for_testing.
+// The kernel is chosen on first use by choose_text_kernel(cpu_features());
+// tests and benchmarks may force another with force_text_kernel.
 #pragma once
 
 #include <cstddef>
 
 #include "text/utf8.h"
-#include "frame/stack_alignment.h"
-
 
 namespace velnotra {
 
-enum class TextKernel {
-    automatic,  // the best one the processor runs
+enum class TextKernel : unsigned char {
     reference,  // the plain walk, on every processor
     sse2,       // 16-byte vectors (x86)
     avx2,       // 32-byte vectors (x86 with AVX2 and POPCNT)
 };
+
+inline constexpr TextKernel kAllTextKernels[] = {TextKernel::reference, TextKernel::sse2,
+                                                 TextKernel::avx2};
 
 // The operations every text utility that counts characters is built on.
 struct TextScan {
@@ -40,18 +40,24 @@ struct TextScan {
                           std::size_t max_characters) noexcept;
 };
 
-// The selected kernel's operations.
-const TextScan& text_scan() noexcept;
+// The operations of the kernel in use.
+TextScan text_scan() noexcept;
 
-// Whether this processor runs the kernel (automatic and reference: always).
+const char* text_kernel_name(TextKernel kernel) noexcept;
+
+// Whether this build has the kernel and this processor can run it.
 bool text_kernel_available(TextKernel kernel) noexcept;
 
-// Selects the kernel for every later call, for tests and benchmarks; returns
-// false and changes nothing when the processor cannot run it.  Not meant to
-// race with calls on other threads.
-bool set_text_kernel_for_testing(TextKernel kernel) noexcept;
+// The fastest kernel this build runs with the given features.
+TextKernel choose_text_kernel(unsigned features) noexcept;
 
-// The kernel in use (never automatic).
-TextKernel active_text_kernel() noexcept;
+// The test switch: makes every later call use kernel.  Returns false,
+// changing nothing, when the kernel is not available.  Not meant to race
+// with calls on other threads.
+bool force_text_kernel(TextKernel kernel) noexcept;
+// Back to choose_text_kernel(cpu_features()).
+void reset_text_kernel() noexcept;
+// The kernel in use now.
+TextKernel text_kernel_in_use() noexcept;
 
 }  // namespace velnotra

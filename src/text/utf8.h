@@ -18,6 +18,9 @@ namespace detail {
 
 // The five- and six-byte leads of the original UTF-8 design are kept; 0xFE
 // and 0xFF, continuation bytes and the zero byte start one-byte characters.
+// The scramble scheme counts 0xFE and 0xFF as six-byte leads instead
+// (kSequenceLengths in codec/codec_tables.h): the two tables differ there
+// alone, and on purpose.
 constexpr std::uint8_t sequence_length_of(unsigned byte) noexcept {
     if (byte < 0xC0) return 1;
     if (byte < 0xE0) return 2;

@@ -13,9 +13,9 @@
 #include "commands.h"
 #include "errors.h"
 #include "files/file_helpers.h"
-#include "frame/module_state.h"
 #include "io.h"
 #include "options.h"
+#include "state/module_state.h"
 
 namespace velnotra::cli {
 

@@ -1,0 +1,368 @@
+// Carry-less-multiply folding for the unreflected, most-significant-bit-first
+// CRCs.
+//
+// The message is read in 16-byte blocks, each byte-reversed into a 128-bit
+// lane so that bit 127 holds the first message bit and bit i the term x^i.
+// An accumulator A of 128 bits stands for everything read so far, in the
+// sense that the message prefix is congruent to A modulo P.  Moving A past
+// D more message bits means multiplying it by x^D; with A = H x^64 + L,
+//
+//     A x^D = H x^(D+64) + L x^D == H (x^(D+64) mod P) + L (x^D mod P),
+//
+// two 64 x 32-bit carry-less products whose sum fits in 128 bits again (no
+// term above x^94).  XORing in the block that lies D bits on gives the new
+// accumulator.  Several accumulators run side by side, D a multiple of the
+// group size, and are folded into one at the end.  The register before the
+// message enters as the first W message bits, since I x^(8n) is I x^(8n-W)
+// times x^W.  The final register A x^W mod P takes one more product, which
+// leaves a value T == A x^W of fewer than 64 + W bits, and a Barrett
+// reduction of T with the quotient of x^(64+W) by P.  Bytes after the last
+// whole block go through the tables.
+//
+// Every load lies inside [data, data + size).
+#include "check/x86/crc_pclmul.h"
+
+#if VELNOTRA_X86
+
+#include <immintrin.h>
+
+#include "check/crc_polynomial.h"
+#include "check/crc_slicing.h"
+
+namespace velnotra {
+
+namespace {
+
+// x^D mod P and x^(D+64) mod P: the multipliers of the low and the high
+// half of an accumulator moved D bits on.
+struct FoldPair {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+
+constexpr FoldPair fold_pair(unsigned distance, CrcModel model) noexcept {
+    return {x_power_mod(distance, model), x_power_mod(distance + 64, model)};
+}
+
+template <typename Register>
+struct ClmulConstants {
+    static constexpr CrcModel model = sizeof(Register) == 2 ? kCrc16CcittModel : kCrc32Model;
+    static constexpr FoldPair by_128 = fold_pair(128, model);
+    static constexpr FoldPair by_256 = fold_pair(256, model);
+    static constexpr FoldPair by_384 = fold_pair(384, model);
+    static constexpr FoldPair by_512 = fold_pair(512, model);
+    static constexpr FoldPair by_640 = fold_pair(640, model);
+    static constexpr FoldPair by_768 = fold_pair(768, model);
+    static constexpr FoldPair by_896 = fold_pair(896, model);
+    static constexpr FoldPair by_1024 = fold_pair(1024, model);
+    static constexpr FoldPair by_1536 = fold_pair(1536, model);
+    static constexpr FoldPair by_2048 = fold_pair(2048, model);
+    static constexpr std::uint64_t x_64_plus_width = x_power_mod(64 + model.width, model);
+    static constexpr std::uint64_t barrett = barrett_quotient_low(model);
+};
+
+static_assert(ClmulConstants<std::uint32_t>::model.width == 32);
+static_assert(ClmulConstants<std::uint16_t>::model.width == 16);
+// Folding by D and then by E is folding by D + E.
+static_assert(multiply_mod(static_cast<std::uint32_t>(ClmulConstants<std::uint32_t>::by_512.high),
+                           static_cast<std::uint32_t>(ClmulConstants<std::uint32_t>::by_512.low),
+                           kCrc32Model) == ClmulConstants<std::uint32_t>::by_1024.high);
+
+// The most accumulators of the 128-bit kernel: 32-bit code has eight vector
+// registers, 64-bit code sixteen.
+constexpr unsigned kLanes128 = sizeof(void*) == 8 ? 8 : 4;
+
+// ---- 128-bit registers ---------------------------------------------------
+
+VELNOTRA_TARGET_PCLMUL inline __m128i pair_128(FoldPair pair) noexcept {
+    return _mm_set_epi64x(static_cast<long long>(pair.high), static_cast<long long>(pair.low));
+}
+
+VELNOTRA_TARGET_PCLMUL inline __m128i byte_reverse_128() noexcept {
+    return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+VELNOTRA_TARGET_PCLMUL inline __m128i load_block_128(const unsigned char* data,
+                                                     __m128i reverse) noexcept {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse);
+}
+
+// acc moved on by the pair's distance, plus next.
+VELNOTRA_TARGET_PCLMUL inline __m128i fold_128(__m128i acc, __m128i pair, __m128i next) noexcept {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(acc, pair, 0x00), _mm_clmulepi64_si128(acc, pair, 0x11)),
+        next);
+}
+
+// The register as the first W bits of a block.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline __m128i register_block(Register reg) noexcept {
+    constexpr unsigned shift = 32 - 8 * sizeof(Register);
+    return _mm_set_epi32(static_cast<int>(std::uint32_t{reg} << shift), 0, 0, 0);
+}
+
+// The register for an accumulator: A x^W mod P.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
+    using C = ClmulConstants<Register>;
+    constexpr int width_bytes = static_cast<int>(sizeof(Register));
+    const __m128i x_64_plus_width = _mm_set_epi64x(0, static_cast<long long>(C::x_64_plus_width));
+    // Low word the Barrett quotient, high word P without x^W.
+    const __m128i barrett = _mm_set_epi64x(static_cast<long long>(C::model.low_terms),
+                                           static_cast<long long>(C::barrett));
+    // With A = H x^64 + L: A x^W == H (x^(64+W) mod P) + L x^W = T, a value
+    // of fewer than 64 + W bits.
+    const __m128i value = _mm_xor_si128(_mm_clmulepi64_si128(acc, x_64_plus_width, 0x01),
+                                        _mm_slli_si128(_mm_move_epi64(acc), width_bytes));
+    // Barrett: with T = U x^W + V, q = floor(T / P) = U + floor(U q_low / x^64)
+    // (q_low the quotient of x^(64+W) by P without its x^64 term), and the
+    // remainder is V + q P mod x^W, whose low W bits are V + q (P - x^W).
+    const __m128i upper = _mm_srli_si128(value, width_bytes);
+    const __m128i quotient =
+        _mm_xor_si128(_mm_srli_si128(_mm_clmulepi64_si128(upper, barrett, 0x00), 8), upper);
+    const __m128i remainder = _mm_xor_si128(_mm_clmulepi64_si128(quotient, barrett, 0x10), value);
+    return static_cast<Register>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(remainder)));
+}
+
+// Folds the remaining whole blocks into acc, reduces, and finishes with the
+// bytes after the last block.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register finish_128(__m128i acc, const unsigned char* data,
+                                                  std::size_t size) noexcept {
+    const __m128i reverse = byte_reverse_128();
+    const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
+    for (; size >= 16; size -= 16, data += 16)
+        acc = fold_128(acc, by_128, load_block_128(data, reverse));
+    return crc_slicing_tail(reduce_128<Register>(acc), data, size);
+}
+
+// acc moved on by the pair's distance.
+VELNOTRA_TARGET_PCLMUL inline __m128i move_128(__m128i acc, __m128i pair) noexcept {
+    return _mm_xor_si128(_mm_clmulepi64_si128(acc, pair, 0x00),
+                         _mm_clmulepi64_si128(acc, pair, 0x11));
+}
+
+// Accumulators a[0..lanes) for consecutive blocks folded into one: each
+// moves on to the last block at once, so that the products run side by side.
+template <typename Register, unsigned lanes>
+VELNOTRA_TARGET_PCLMUL inline __m128i combine_128(const __m128i (&a)[lanes]) noexcept {
+    static_assert(lanes == 4 || lanes == 8);
+    using C = ClmulConstants<Register>;
+    const unsigned first = lanes - 4;
+    const __m128i last_four =
+        _mm_xor_si128(_mm_xor_si128(move_128(a[first], pair_128(C::by_384)),
+                                    move_128(a[first + 1], pair_128(C::by_256))),
+                      _mm_xor_si128(move_128(a[first + 2], pair_128(C::by_128)), a[first + 3]));
+    if constexpr (lanes == 4) {
+        return last_four;
+    } else {
+        const __m128i first_four = _mm_xor_si128(
+            _mm_xor_si128(move_128(a[0], pair_128(C::by_896)), move_128(a[1], pair_128(C::by_768))),
+            _mm_xor_si128(move_128(a[2], pair_128(C::by_640)),
+                          move_128(a[3], pair_128(C::by_512))));
+        return _mm_xor_si128(first_four, last_four);
+    }
+}
+
+// Starting from acc for the first block, reads groups of `lanes` blocks
+// into as many accumulators while at least a whole group is left, and
+// returns them folded into one.  Needs lanes - 1 blocks after the first.
+template <typename Register, unsigned lanes>
+VELNOTRA_TARGET_PCLMUL inline __m128i fold_groups_128(__m128i acc, const unsigned char*& data,
+                                                      std::size_t& size) noexcept {
+    const __m128i reverse = byte_reverse_128();
+    __m128i a[lanes];
+    a[0] = acc;
+#pragma GCC unroll 8
+    for (unsigned i = 1; i < lanes; ++i) a[i] = load_block_128(data + 16 * (i - 1), reverse);
+    data += 16 * (lanes - 1);
+    size -= 16 * (lanes - 1);
+    const __m128i by_group =
+        pair_128(lanes == 8 ? ClmulConstants<Register>::by_1024 : ClmulConstants<Register>::by_512);
+    for (; size >= 16 * lanes; size -= 16 * lanes, data += 16 * lanes) {
+#pragma GCC unroll 8
+        for (unsigned i = 0; i < lanes; ++i)
+            a[i] = fold_128(a[i], by_group, load_block_128(data + 16 * i, reverse));
+    }
+    return combine_128<Register>(a);
+}
+
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register clmul_128(Register reg, const unsigned char* data,
+                                                 std::size_t size) noexcept {
+    if (size < 16) return crc_slicing_tail(reg, data, size);
+    __m128i acc = _mm_xor_si128(load_block_128(data, byte_reverse_128()), register_block(reg));
+    data += 16;
+    size -= 16;
+    // Eight accumulators for long inputs (where the registers allow), four
+    // from four blocks on: more products in flight, a shorter final chain.
+    if (kLanes128 == 8 && size >= 16 * 15) {
+        acc = fold_groups_128<Register, 8>(acc, data, size);
+    } else if (size >= 16 * 3) {
+        acc = fold_groups_128<Register, 4>(acc, data, size);
+    }
+    return finish_128<Register>(acc, data, size);
+}
+
+// ---- 256-bit registers ---------------------------------------------------
+
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m256i pair_256(FoldPair pair) noexcept {
+    return _mm256_broadcastsi128_si256(pair_128(pair));
+}
+
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m256i load_block_256(const unsigned char* data,
+                                                           __m256i reverse) noexcept {
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data)), reverse);
+}
+
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m256i fold_256(__m256i acc, __m256i pair,
+                                                     __m256i next) noexcept {
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(acc, pair, 0x00),
+                                             _mm256_clmulepi64_epi128(acc, pair, 0x11)),
+                            next);
+}
+
+// Four accumulators of 32 bytes, 128 bytes a step.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_256(Register reg, const unsigned char* data,
+                                                       std::size_t size) noexcept {
+    if (size < 128) return clmul_128(reg, data, size);
+    using C = ClmulConstants<Register>;
+    const __m256i reverse = _mm256_broadcastsi128_si256(byte_reverse_128());
+    __m256i a0 =
+        _mm256_xor_si256(load_block_256(data, reverse),
+                         _mm256_inserti128_si256(_mm256_setzero_si256(), register_block(reg), 0));
+    __m256i a1 = load_block_256(data + 32, reverse);
+    __m256i a2 = load_block_256(data + 64, reverse);
+    __m256i a3 = load_block_256(data + 96, reverse);
+    data += 128;
+    size -= 128;
+    const __m256i by_1024 = pair_256(C::by_1024);
+    for (; size >= 128; size -= 128, data += 128) {
+        a0 = fold_256(a0, by_1024, load_block_256(data, reverse));
+        a1 = fold_256(a1, by_1024, load_block_256(data + 32, reverse));
+        a2 = fold_256(a2, by_1024, load_block_256(data + 64, reverse));
+        a3 = fold_256(a3, by_1024, load_block_256(data + 96, reverse));
+    }
+    // Each accumulator moves on to the last one's place at once.
+    const __m256i by_256 = pair_256(C::by_256);
+    a3 = fold_256(a0, pair_256(C::by_768),
+                  fold_256(a1, pair_256(C::by_512), fold_256(a2, by_256, a3)));
+    for (; size >= 32; size -= 32, data += 32)
+        a3 = fold_256(a3, by_256, load_block_256(data, reverse));
+    // The two lanes: the first one moves 128 bits on onto the second.
+    const __m128i acc =
+        fold_128(_mm256_castsi256_si128(a3), pair_128(C::by_128), _mm256_extracti128_si256(a3, 1));
+    return finish_128<Register>(acc, data, size);
+}
+
+// ---- 512-bit registers ---------------------------------------------------
+
+// The unmasked broadcast and extract of GCC 12 start from an "undefined"
+// vector that its own -Wmaybe-uninitialized flags; the zero-masked forms
+// with every lane selected are the same instructions.
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i broadcast_512(__m128i lane) noexcept {
+    return _mm512_maskz_broadcast_i32x4(0xFFFF, lane);
+}
+
+template <int lane>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i extract_lane_512(__m512i value) noexcept {
+    return _mm512_maskz_extracti32x4_epi32(0xF, value, lane);
+}
+
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i pair_512(FoldPair pair) noexcept {
+    return broadcast_512(pair_128(pair));
+}
+
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i load_block_512(const unsigned char* data,
+                                                             __m512i reverse) noexcept {
+    return _mm512_shuffle_epi8(_mm512_loadu_si512(data), reverse);
+}
+
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i fold_512(__m512i acc, __m512i pair,
+                                                       __m512i next) noexcept {
+    // 0x96: the XOR of all three operands.
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(acc, pair, 0x00),
+                                     _mm512_clmulepi64_epi128(acc, pair, 0x11), next, 0x96);
+}
+
+// Four accumulators of 64 bytes, 256 bytes a step.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const unsigned char* data,
+                                                         std::size_t size) noexcept {
+    if (size < 256) return clmul_256(reg, data, size);
+    using C = ClmulConstants<Register>;
+    const __m512i reverse = broadcast_512(byte_reverse_128());
+    __m512i a0 =
+        _mm512_xor_si512(load_block_512(data, reverse),
+                         _mm512_inserti32x4(_mm512_setzero_si512(), register_block(reg), 0));
+    __m512i a1 = load_block_512(data + 64, reverse);
+    __m512i a2 = load_block_512(data + 128, reverse);
+    __m512i a3 = load_block_512(data + 192, reverse);
+    data += 256;
+    size -= 256;
+    const __m512i by_2048 = pair_512(C::by_2048);
+    for (; size >= 256; size -= 256, data += 256) {
+        a0 = fold_512(a0, by_2048, load_block_512(data, reverse));
+        a1 = fold_512(a1, by_2048, load_block_512(data + 64, reverse));
+        a2 = fold_512(a2, by_2048, load_block_512(data + 128, reverse));
+        a3 = fold_512(a3, by_2048, load_block_512(data + 192, reverse));
+    }
+    const __m512i by_512 = pair_512(C::by_512);
+    a3 = fold_512(a0, pair_512(C::by_1536),
+                  fold_512(a1, pair_512(C::by_1024), fold_512(a2, by_512, a3)));
+    for (; size >= 64; size -= 64, data += 64)
+        a3 = fold_512(a3, by_512, load_block_512(data, reverse));
+    // The four lanes: lane k moves (3 - k) * 128 bits on onto lane 3, whose
+    // multiplier is zero so that it drops out of the products.
+    const __m512i by_lane = _mm512_set_epi64(
+        0, 0, static_cast<long long>(C::by_128.high), static_cast<long long>(C::by_128.low),
+        static_cast<long long>(C::by_256.high), static_cast<long long>(C::by_256.low),
+        static_cast<long long>(C::by_384.high), static_cast<long long>(C::by_384.low));
+    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(a3, by_lane, 0x00),
+                                           _mm512_clmulepi64_epi128(a3, by_lane, 0x11));
+    const __m128i acc =
+        _mm_xor_si128(_mm_xor_si128(extract_lane_512<0>(moved), extract_lane_512<1>(moved)),
+                      _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
+    return finish_128<Register>(acc, data, size);
+}
+
+}  // namespace
+
+// The entry points carry no target attribute of their own (a second target
+// on a declaration would make a C++ function multi-versioned); they realign
+// the stack on i686 before the kernel spills any vector register.
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_128(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_128(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_128(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_128(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_256(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_256(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_256(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_256(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_512(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_512(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept {
+    return clmul_512(reg, data, size);
+}
+
+}  // namespace velnotra
+
+#endif

@@ -1,0 +1,30 @@
+// Carry-less-multiply kernels of the two CRCs (x86 only).  Each takes the
+// register before the bytes and returns it after them.  Call one only when
+// cpu_features() reports its instruction set (see crc_kernels.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/platform.h"
+
+namespace velnotra {
+
+#if VELNOTRA_X86
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_128(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_128(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_256(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_256(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_512(std::uint16_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const unsigned char* data,
+                                                     std::size_t size) noexcept;
+
+#endif
+
+}  // namespace velnotra

@@ -1,0 +1,254 @@
+// The AVX-512 kernel (BW and VBMI): 64 bytes at a time.  The 256-entry byte
+// map is two 128-entry byte permutations, the rotation one 64-entry
+// permutation, and the classes of a block are bit masks.
+#include "codec/kernel_bulk.h"
+
+#if VELNOTRA_X86
+
+#include <immintrin.h>
+
+#define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
+#include "codec/kernel_loop.h"
+
+namespace velnotra {
+namespace {
+
+// Lead bytes of a length above k, for k = 1..5: what a byte k places back
+// must be to make a byte a continuation byte at position k.
+constexpr char kLeadAbove[kLongestSequence] = {0,
+                                               static_cast<char>(0xC0),
+                                               static_cast<char>(0xE0),
+                                               static_cast<char>(0xF0),
+                                               static_cast<char>(0xF8),
+                                               static_cast<char>(0xFC)};
+
+// The unmasked permutation starts from an undefined vector, which GCC 12
+// reports as possibly uninitialised; with every byte selected it is the same
+// instruction.
+constexpr __mmask64 kAllBytes = ~__mmask64{0};
+
+// Byte j holds j: the indices of the shifts that make the first block's
+// look-backs.
+alignas(64) constexpr unsigned char kBytePositions[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+template <CodecDirection kDirection>
+class Avx512Block {
+  public:
+    static constexpr std::size_t kWidth = 64;
+    static constexpr bool kPartial = true;
+
+    VELNOTRA_KERNEL_TARGET explicit Avx512Block(const CodecTables& tables) noexcept
+        : map_{_mm512_loadu_si512(tables.byte_map), _mm512_loadu_si512(tables.byte_map + 64),
+               _mm512_loadu_si512(tables.byte_map + 128),
+               _mm512_loadu_si512(tables.byte_map + 192)},
+          rotate_(_mm512_loadu_si512(tables.rotate_map)) {
+        for (std::size_t k = 0; k < kLongestSequence; ++k) {
+            position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
+            lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
+        }
+    }
+
+    VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
+                                             std::uint64_t behind) const noexcept {
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const __m512i back5 = _mm512_loadu_si512(in - 5);
+        // No lead byte in the block or in the five bytes before it: every byte
+        // stands alone, one lookup each.
+        if (kDirection == CodecDirection::kScramble) {
+            // Text: ASCII only, bytes 0..127 in the first half of the map.
+            const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
+            if (_kortestz_mask64_u8(high, high)) {
+                _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
+                return 0;
+            }
+        } else {
+            // Scrambled text: bytes 0..191.
+            const __m512i highest = _mm512_max_epu8(bytes, back5);
+            const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
+            if (_kortestz_mask64_u8(leads, leads)) {
+                _mm512_storeu_si512(out, starts(bytes));
+                return 0;
+            }
+        }
+        const __m512i back[kLongestSequence] = {bytes,
+                                                _mm512_loadu_si512(in - 1),
+                                                _mm512_loadu_si512(in - 2),
+                                                _mm512_loadu_si512(in - 3),
+                                                _mm512_loadu_si512(in - 4),
+                                                back5};
+        const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
+        return misread >> (kWidth - kBehind);
+    }
+
+    // The first count bytes (1 to kWidth) of a payload: nothing lies behind
+    // them, so their look-backs are the block itself shifted, with zeros in
+    // front, and no byte before in is read.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_first(const unsigned char* in, unsigned char* out,
+                                                   std::size_t count) const noexcept {
+        const __mmask64 present = low_bits(count);
+        __m512i back[kLongestSequence];
+        back[0] = _mm512_maskz_loadu_epi8(present, in);
+        const __m512i position = _mm512_loadu_si512(kBytePositions);
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            const __m512i from = _mm512_sub_epi8(position, _mm512_set1_epi8(static_cast<char>(k)));
+            back[k] = _mm512_maskz_permutexvar_epi8(~low_bits(k), from, back[0]);
+        }
+        const std::uint64_t misread = count == kWidth
+                                          ? translate<true>(back[0], back, kAllBytes, 0, out)
+                                          : translate<false>(back[0], back, present, 0, out);
+        return behind_after(misread, count, 0);
+    }
+
+    // The last count bytes: masked loads and stores touch nothing beyond.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_partial(const unsigned char* in, unsigned char* out,
+                                                     std::size_t count,
+                                                     std::uint64_t behind) const noexcept {
+        const __mmask64 present = low_bits(count);
+        __m512i back[kLongestSequence];
+        back[0] = _mm512_maskz_loadu_epi8(present, in);
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            back[k] = _mm512_maskz_loadu_epi8(low_bits(count + k), in - k);
+        const std::uint64_t misread = translate<false>(back[0], back, present, behind, out);
+        return behind_after(misread, count, behind);
+    }
+
+  private:
+    VELNOTRA_KERNEL_TARGET static std::uint64_t low_bits(std::size_t count) noexcept {
+        return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    }
+
+    // The misread lead bytes among the five before in + count, of a block of
+    // count bytes at in and of those behind it.
+    VELNOTRA_KERNEL_TARGET static std::uint64_t behind_after(std::uint64_t misread,
+                                                             std::size_t count,
+                                                             std::uint64_t behind) noexcept {
+        if (count >= kBehind) return (misread >> (count - kBehind)) & low_bits(kBehind);
+        return ((behind | (misread << kBehind)) >> count) & low_bits(kBehind);
+    }
+
+    // Classifies and translates a block whose bytes and look-backs are
+    // loaded, storing the present bytes (all of them for a whole block);
+    // returns the misread lead bytes.  Every mask stays in a mask register:
+    // operations on them as integers would take the 32-bit build through
+    // memory.
+    template <bool kWhole>
+    VELNOTRA_KERNEL_TARGET std::uint64_t translate(__m512i bytes,
+                                                   const __m512i (&back)[kLongestSequence],
+                                                   __mmask64 present, std::uint64_t behind,
+                                                   unsigned char* out) const noexcept {
+        __mmask64 at[kLongestSequence];
+        at[0] = 0;
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            at[k] = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
+        if (behind != 0) {
+            for (std::size_t k = 1; k < kLongestSequence; ++k)
+                at[k] = _kandn_mask64(_cvtu64_mask64(behind_clears(behind, k)), at[k]);
+        }
+        __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
+        if (!kWhole) leads = _kand_mask64(leads, present);
+        __mmask64 continuation = any_position(at);
+        std::uint64_t misread = 0;
+        if (!_ktestz_mask64_u8(leads, continuation)) {
+            __mmask64 by_length[kLongestSequence] = {0, leads};
+            for (std::size_t k = 2; k < kLongestSequence; ++k)
+                by_length[k] = _kand_mask64(_mm512_cmpge_epu8_mask(bytes, lead_above_[k]), present);
+            const __mmask64 misread_leads = settle(by_length, at);
+            continuation = any_position(at);
+            misread = _cvtmask64_u64(misread_leads);
+        }
+        const __m512i result = finish(bytes, at, continuation);
+        if (kWhole) {
+            _mm512_storeu_si512(out, result);
+        } else {
+            _mm512_mask_storeu_epi8(out, present, result);
+        }
+        return misread;
+    }
+
+    // settle_misread_leads (codec/kernel_loop.h) on mask registers.
+    VELNOTRA_KERNEL_TARGET static __mmask64 settle(const __mmask64 (&by_length)[kLongestSequence],
+                                                   __mmask64 (&at)[kLongestSequence]) noexcept {
+        __mmask64 from_behind[kLongestSequence];
+        from_behind[0] = 0;
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            from_behind[k] = _kand_mask64(at[k], _cvtu64_mask64((std::uint64_t{1} << k) - 1));
+        __mmask64 covered = any_position(at);
+        __mmask64 leads = by_length[1];
+        while (!_ktestz_mask64_u8(leads, covered)) {
+            __mmask64 sure_cover[kLongestSequence];
+            cover(by_length, _kandn_mask64(covered, leads), from_behind, sure_cover);
+            leads = _kandn_mask64(any_position(sure_cover), leads);
+            cover(by_length, leads, from_behind, at);
+            covered = any_position(at);
+        }
+        return _kandn_mask64(leads, by_length[1]);
+    }
+
+    // The classes that a set of lead bytes gives, with those from behind.
+    VELNOTRA_KERNEL_TARGET static void cover(const __mmask64 (&by_length)[kLongestSequence],
+                                             __mmask64 leads,
+                                             const __mmask64 (&from_behind)[kLongestSequence],
+                                             __mmask64 (&at)[kLongestSequence]) noexcept {
+        at[0] = 0;
+        at[1] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[1], leads), 1), from_behind[1]);
+        at[2] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[2], leads), 2), from_behind[2]);
+        at[3] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[3], leads), 3), from_behind[3]);
+        at[4] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[4], leads), 4), from_behind[4]);
+        at[5] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[5], leads), 5), from_behind[5]);
+    }
+
+    // Every byte by its class.
+    VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, const __mmask64 (&at)[kLongestSequence],
+                                          __mmask64 continuation) const noexcept {
+        // R(b): the rotated low six bits from the table, the top two bits kept.
+        const __m512i rotated = _mm512_ternarylogic_epi32(
+            bytes, _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, rotate_),
+            _mm512_set1_epi8(static_cast<char>(0xC0)), 0xEC);  // (bytes & 0xC0) | table
+        __m512i position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
+        for (std::size_t k = 2; k < kLongestSequence; ++k)
+            position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
+        const __m512i continued = _mm512_xor_si512(rotated, position_xor);
+        return _mm512_mask_blend_epi8(continuation, starts(bytes), continued);
+    }
+
+    VELNOTRA_KERNEL_TARGET static __mmask64 any_position(
+        const __mmask64 (&at)[kLongestSequence]) noexcept {
+        return _kor_mask64(_kor_mask64(_kor_mask64(at[1], at[2]), _kor_mask64(at[3], at[4])),
+                           at[5]);
+    }
+
+    // byte_map for every byte.
+    VELNOTRA_KERNEL_TARGET __m512i starts(__m512i bytes) const noexcept {
+        const __m512i low = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
+        const __m512i high = _mm512_permutex2var_epi8(map_[2], bytes, map_[3]);
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+    }
+
+    __m512i map_[4];
+    __m512i rotate_;
+    __m512i position_xor_[kLongestSequence];
+    __m512i lead_above_[kLongestSequence];
+};
+
+}  // namespace
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kScramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_bulk(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kUnscramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
+}  // namespace velnotra
+
+#endif  // VELNOTRA_X86

@@ -1,0 +1,312 @@
+// Every vector kernel of the character walk against the reference kernel, on
+// every length from 0 to 300, on ASCII, well-formed UTF-8, UTF-8 with faults
+// and dense malformed bytes, at many alignments.  The bytes end at a guard
+// page, so a kernel that reads at or past its end index, or past a text's
+// terminator, faults.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/cpu_features.h"
+#include "guarded_buffer.h"
+#include "text/positions.h"
+#include "text/substring.h"
+#include "text/text_kernel.h"
+#include "text/utf8.h"
+#include "text_bytes.h"
+
+namespace {
+
+using velnotra::TextKernel;
+using velnotra_test::GuardedBuffer;
+using velnotra_test::hex;
+
+constexpr std::size_t kLongest = 300;
+
+enum class Flavour { ascii, utf8, utf8_with_faults, dense_malformed, continuation_runs };
+const Flavour kFlavours[] = {Flavour::ascii, Flavour::utf8, Flavour::utf8_with_faults,
+                             Flavour::dense_malformed, Flavour::continuation_runs};
+
+void append_character(std::mt19937& random, std::string& bytes) {
+    std::uniform_int_distribution<int> width(1, 4);
+    std::uniform_int_distribution<int> continuation(0x80, 0xBF);
+    switch (width(random)) {
+        case 1:
+            bytes.push_back(static_cast<char>(std::uniform_int_distribution<int>(1, 0x7F)(random)));
+            return;
+        case 2:
+            bytes.push_back(
+                static_cast<char>(std::uniform_int_distribution<int>(0xC2, 0xDF)(random)));
+            break;
+        case 3:
+            bytes.push_back(
+                static_cast<char>(std::uniform_int_distribution<int>(0xE0, 0xEF)(random)));
+            bytes.push_back(static_cast<char>(continuation(random)));
+            break;
+        default:
+            bytes.push_back(
+                static_cast<char>(std::uniform_int_distribution<int>(0xF0, 0xF4)(random)));
+            bytes.push_back(static_cast<char>(continuation(random)));
+            bytes.push_back(static_cast<char>(continuation(random)));
+            break;
+    }
+    bytes.push_back(static_cast<char>(continuation(random)));
+}
+
+// length bytes, none of them zero; well-formed texts may end inside their
+// last character, which then claims bytes past the end.
+std::string make_bytes(Flavour flavour, std::size_t length, std::mt19937& random) {
+    std::string bytes;
+    std::uniform_int_distribution<int> any_nonzero(1, 0xFF);
+    std::uniform_int_distribution<int> one_in(0, 39);
+    switch (flavour) {
+        case Flavour::ascii:
+            while (bytes.size() < length)
+                bytes.push_back(
+                    static_cast<char>(std::uniform_int_distribution<int>(1, 0x7F)(random)));
+            break;
+        case Flavour::utf8:
+        case Flavour::utf8_with_faults:
+            while (bytes.size() < length) append_character(random, bytes);
+            bytes.resize(length);
+            if (flavour == Flavour::utf8_with_faults) {
+                for (char& byte : bytes)
+                    if (one_in(random) == 0) byte = static_cast<char>(any_nonzero(random) | 0x80);
+            }
+            break;
+        case Flavour::dense_malformed: {
+            static const unsigned char alphabet[] = {0x61, 0x20, 0x80, 0xA9, 0xBF, 0xC3,
+                                                     0xDF, 0xE4, 0xEF, 0xF0, 0xF7, 0xF8,
+                                                     0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+            std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
+            while (bytes.size() < length)
+                bytes.push_back(static_cast<char>(alphabet[pick(random)]));
+            break;
+        }
+        case Flavour::continuation_runs:
+            while (bytes.size() < length) {
+                const int byte = one_in(random) < 3
+                                     ? any_nonzero(random)
+                                     : std::uniform_int_distribution<int>(0x80, 0xBF)(random);
+                bytes.push_back(static_cast<char>(byte));
+            }
+            break;
+    }
+    return bytes;
+}
+
+class WalkKernel : public ::testing::TestWithParam<TextKernel> {
+  protected:
+    void SetUp() override {
+        if (!velnotra::text_kernel_available(GetParam()))
+            GTEST_SKIP() << "this processor does not run the kernel";
+    }
+    void TearDown() override { velnotra::reset_text_kernel(); }
+
+    void use(TextKernel kernel) { ASSERT_TRUE(velnotra::force_text_kernel(kernel)); }
+
+    // Every length and flavour, each text built afresh from a seed of its own.
+    template <typename Check>
+    void for_every_text(Check check) {
+        for (Flavour flavour : kFlavours) {
+            for (std::size_t length = 0; length <= kLongest; ++length) {
+                std::mt19937 random(
+                    static_cast<std::uint32_t>(length * 8 + static_cast<int>(flavour)));
+                check(make_bytes(flavour, length, random));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+};
+
+std::string describe(const std::string& bytes) {
+    return bytes.size() <= 80
+               ? hex(bytes)
+               : hex(bytes.substr(0, 80)) + " ... (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+TEST_P(WalkKernel, IsTheOneInUse) {
+    use(GetParam());
+    EXPECT_EQ(velnotra::text_kernel_in_use(), GetParam());
+}
+
+// The raw walk over bytes with no terminator whose last byte touches the guard
+// page: from many places, to the end and short of it, with and without a
+// limit on the characters.
+TEST_P(WalkKernel, WalkMatchesTheReference) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer buffer = GuardedBuffer::with_bytes(bytes);
+        buffer.make_read_only();
+        const unsigned char* text = buffer.bytes();
+        const std::size_t length = bytes.size();
+        const std::size_t froms[] = {0, 1, 2, 3, 5, 16, 17, 31, 63, 64, 65, length / 2, length - 1};
+        const std::size_t maxima[] = {SIZE_MAX, 0, 1, 13, 16, 63, 64, 65, 100, 129};
+        for (std::size_t from : froms) {
+            if (from > length) continue;
+            const std::size_t ends[] = {length, length - 1, (from + length) / 2, from + 64,
+                                        from + 65};
+            for (std::size_t end : ends) {
+                if (end > length || end < from) continue;
+                for (std::size_t maximum : maxima) {
+                    const velnotra::CharacterWalk expected =
+                        velnotra::walk_characters(text, from, end, maximum);
+                    const velnotra::CharacterWalk actual = scan.walk(text, from, end, maximum);
+                    ASSERT_EQ(actual.index, expected.index) << describe(bytes) << " from " << from
+                                                            << " end " << end << " max " << maximum;
+                    ASSERT_EQ(actual.characters, expected.characters)
+                        << describe(bytes) << " from " << from << " end " << end << " max "
+                        << maximum;
+                }
+            }
+        }
+    });
+}
+
+// The same bytes starting at every offset from a page start, with a guard
+// page just before them: no kernel reads before the text.
+TEST_P(WalkKernel, WalkMatchesTheReferenceAtEveryAlignment) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(5);
+    for (Flavour flavour : kFlavours) {
+        for (std::size_t length :
+             {std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{64}, std::size_t{65},
+              std::size_t{130}, std::size_t{300}}) {
+            const std::string bytes = make_bytes(flavour, length, random);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                GuardedBuffer buffer(offset + length, /*guard_front=*/true);
+                std::memcpy(buffer.data() + offset, bytes.data(), length);
+                buffer.make_read_only();
+                const unsigned char* text = buffer.bytes() + offset;
+                for (std::size_t maximum : {SIZE_MAX, std::size_t{70}}) {
+                    const velnotra::CharacterWalk expected =
+                        velnotra::walk_characters(text, 0, length, maximum);
+                    const velnotra::CharacterWalk actual = scan.walk(text, 0, length, maximum);
+                    ASSERT_EQ(actual.index, expected.index) << describe(bytes) << " at " << offset;
+                    ASSERT_EQ(actual.characters, expected.characters)
+                        << describe(bytes) << " at " << offset;
+                }
+            }
+        }
+    }
+}
+
+// One lead byte, whole or cut short, at every place of an ASCII text: at
+// every place in a block and on each side of a block boundary, a lead that
+// claims bytes of the next block must not let that block pass as ASCII.
+TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    const std::string sequences[] = {
+        velnotra_test::byte_string({0xC3}),
+        velnotra_test::byte_string({0xC3, 0xA9}),
+        velnotra_test::byte_string({0xE4, 0xBD}),
+        velnotra_test::byte_string({0xE4, 0xBD, 0xA0}),
+        velnotra_test::byte_string({0xF0, 0x9F}),
+        velnotra_test::byte_string({0xF0, 0x9F, 0x98}),
+        velnotra_test::byte_string({0xF0, 0x9F, 0x98, 0x80}),
+        velnotra_test::byte_string({0xFC}),
+        velnotra_test::byte_string({0x80}),
+        velnotra_test::byte_string({0xFF}),
+    };
+    constexpr std::size_t kLength = 200;
+    for (const std::string& sequence : sequences) {
+        for (std::size_t place = 0; place + sequence.size() <= kLength; ++place) {
+            std::string bytes(kLength, 'a');
+            bytes.replace(place, sequence.size(), sequence);
+            GuardedBuffer buffer = GuardedBuffer::with_bytes(bytes);
+            buffer.make_read_only();
+            for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+                for (std::size_t maximum : {SIZE_MAX, std::size_t{150}}) {
+                    const velnotra::CharacterWalk expected =
+                        velnotra::walk_characters(buffer.bytes(), from, kLength, maximum);
+                    const velnotra::CharacterWalk actual =
+                        scan.walk(buffer.bytes(), from, kLength, maximum);
+                    ASSERT_EQ(actual.index, expected.index)
+                        << hex(sequence) << " at " << place << " from " << from;
+                    ASSERT_EQ(actual.characters, expected.characters)
+                        << hex(sequence) << " at " << place << " from " << from;
+                }
+            }
+        }
+    }
+}
+
+// The character functions on texts whose terminator is the last readable
+// byte, each result against the reference kernel's.
+TEST_P(WalkKernel, CountAndPositionsMatchTheReference) {
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer text = GuardedBuffer::text(bytes);
+        text.make_read_only();
+        const auto length = static_cast<std::int32_t>(bytes.size());
+
+        std::vector<std::int32_t> expected;
+        const auto run_all = [&](std::vector<std::int32_t>& results) {
+            results.push_back(velnotra::count_characters(text.bytes()));
+            for (std::int32_t position = -1; position <= length + 3; ++position)
+                results.push_back(velnotra::character_position_of_byte(text.bytes(), position));
+            for (std::int32_t position = -1; position <= length + 8; ++position)
+                results.push_back(velnotra::byte_position_of_character(text.bytes(), position));
+            results.push_back(velnotra::character_position_of_byte(text.bytes(), INT32_MAX));
+            results.push_back(velnotra::byte_position_of_character(text.bytes(), INT32_MAX));
+        };
+        use(TextKernel::reference);
+        run_all(expected);
+        std::vector<std::int32_t> actual;
+        use(GetParam());
+        run_all(actual);
+        ASSERT_EQ(actual, expected) << describe(bytes);
+    });
+}
+
+TEST_P(WalkKernel, SubstringMatchesTheReference) {
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer text = GuardedBuffer::text(bytes);
+        text.make_read_only();
+        use(TextKernel::reference);
+        const std::int32_t n = velnotra::count_characters(text.bytes());
+        const std::int32_t starts[] = {INT32_MIN, 1, 2, 3, n / 2, n - 1, n, n + 1};
+        const std::int32_t counts[] = {-1, 1, 2, 5, 63, 64, n / 2, n, INT32_MAX};
+        // Old strings fill the buffers up to their last byte, the terminator,
+        // so clearing them must stop there.
+        GuardedBuffer expected(bytes.size() + 1);
+        GuardedBuffer actual(bytes.size() + 1);
+        for (std::int32_t start : starts) {
+            for (std::int32_t count : counts) {
+                expected.fill('O');
+                actual.fill('O');
+                expected.data()[bytes.size()] = '\0';
+                actual.data()[bytes.size()] = '\0';
+                use(TextKernel::reference);
+                velnotra::copy_characters(text.bytes(), start, count, expected.bytes());
+                use(GetParam());
+                velnotra::copy_characters(text.bytes(), start, count, actual.bytes());
+                ASSERT_EQ(velnotra_test::hex(actual.str()), velnotra_test::hex(expected.str()))
+                    << describe(bytes) << " start " << start << " count " << count;
+            }
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, WalkKernel, ::testing::Values(TextKernel::sse2, TextKernel::avx2),
+                         [](const ::testing::TestParamInfo<TextKernel>& kernel) {
+                             return kernel.param == TextKernel::sse2 ? std::string("Sse2")
+                                                                     : std::string("Avx2");
+                         });
+
+TEST(TextKernel, TheReferenceRunsEverywhereAndResetChoosesAgain) {
+    EXPECT_TRUE(velnotra::text_kernel_available(TextKernel::reference));
+    ASSERT_TRUE(velnotra::force_text_kernel(TextKernel::reference));
+    EXPECT_EQ(velnotra::text_kernel_in_use(), TextKernel::reference);
+    velnotra::reset_text_kernel();
+    EXPECT_EQ(velnotra::text_kernel_in_use(),
+              velnotra::choose_text_kernel(velnotra::cpu_features()));
+}
+
+}  // namespace
