@@ -13,6 +13,13 @@
 #include "velnotra.hpp"
 #include "wrapper_test_util.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files_child.h"
+#endif
+
 namespace {
 
 using velnotra::bytes;
@@ -143,27 +150,63 @@ TEST_F(Files, FilesBeyondTheLibrarysSizesAreTooLarge) {
     }
 }
 
-TEST_F(Files, AReadOnlyFileIsNotWritten) {
-    namespace fs = std::filesystem;
-    put("keep");
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const auto unlock = [&] {
-        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-    };
-    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
-        std::fclose(probe);
-        unlock();
-        GTEST_SKIP() << "this process can write read-only files (it runs as root)";
-    }
+// The refusal of a read-only file, with the reason the wrapper gives.
+void expect_read_only_refused(const std::string& path) {
     const auto error = wrapper_test::expect_thrown<std::system_error>(
         [&] { velnotra::write_file("new", path); }, "cannot write");
     if (error) {
         EXPECT_EQ(error->code(), std::errc::permission_denied);
     }
-    unlock();
     EXPECT_EQ(chars_of(velnotra::read_file(path)), "keep");
 }
+
+void make_read_only(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+#ifndef _WIN32
+// Root writes through a read-only mode, so as root the refusal is checked
+// in a child that has become nobody, on a file of nobody's own.
+TEST(FilesReadOnly, AReadOnlyFileIsNotWritten) {
+    char pattern[] = "/tmp/velnotra-wrapper.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string path = dir + "/keep.txt";
+    std::ofstream(path, std::ios::binary) << "keep";
+    make_read_only(path);
+    if (geteuid() != 0) {
+        expect_read_only_refused(path);
+    } else {
+        const velnotra_test::UnprivilegedUser nobody = velnotra_test::unprivileged_user();
+        ASSERT_TRUE(nobody.found) << "no user nobody to check the refusal as";
+        ASSERT_EQ(chown(dir.c_str(), nobody.uid, nobody.gid), 0);
+        ASSERT_EQ(chown(path.c_str(), nobody.uid, nobody.gid), 0);
+        const velnotra_test::ChildOutcome outcome =
+            velnotra_test::run_unprivileged(nobody, dir, [&] { expect_read_only_refused(path); });
+        EXPECT_EQ(outcome.code, 0) << "the check as nobody: " << outcome.describe();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+#else
+// Wine run as root writes through the read-only attribute; the library's
+// own refusal is checked as nobody by files.read_only_as_nobody.
+TEST_F(Files, AReadOnlyFileIsNotWritten) {
+    put("keep");
+    make_read_only(path);
+    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+        std::fclose(probe);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        GTEST_SKIP() << "this process can write read-only files (it runs as an administrator)";
+    }
+    expect_read_only_refused(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+#endif
 
 TEST_F(Files, MessagesNameThePath) {
     const auto error = wrapper_test::expect_thrown<std::system_error>(
