@@ -404,7 +404,7 @@ void add_unscramble(CLI::App& app) {
         "A wrong profile or passphrase is not detected and yields other bytes.\n\n"
         "Example:\n  velnotra unscramble -p 4 notes.vn -o notes.txt\n"
         "  velnotra scramble -p 3 --text 'héllo' | velnotra unscramble -p 3\n"
-        "  velnotra unscramble -p 3 --from-hex -t '85 5b 4b 2c 2c 2f'\n" +
+        "  velnotra unscramble -p 3 --from-hex -t '86 38 c9 53 0d 0d b5'     # héllo\n" +
         std::string(kEveryByte) + kOutputFile);
     command->callback([options] { run_unscramble(*options); });
 }
@@ -490,7 +490,8 @@ void add_header_commands(CLI::App& app) {
         "\nThe input's first four bytes are read, so the header of a profile-0 or profile-4 "
         "file reads as\nits payload's length.\n\nExample:\n"
         "  velnotra header read notes.vn\n"
-        "  echo 'ba 92 96 ac' | velnotra header read --from-hex     # prints 300\n");
+        "  echo 'ba 92 96 ac' | velnotra header read --from-hex     # prints 300\n" +
+        std::string(kEveryByte));
     reader->callback([read] { run_header_read(*read); });
 }
 

@@ -124,7 +124,9 @@ void add_substr(CLI::App& app) {
         app, "substr", "Copy COUNT whole characters from character position START",
         "\nA START of 1 or less starts at the first character, a COUNT of 0 or less copies one "
         "character,\nand a COUNT past the end copies up to the end.  A START past the last "
-        "character prints\nan empty line.\n\nExample:\n  velnotra substr 2 3 'héllo'     # éll\n");
+        "character prints\nan empty line.\n\nExample:\n  velnotra substr 2 3 -t 'héllo'     # éll\n"
+        "  velnotra substr 1 80 notes.txt\n" +
+            std::string(kLineText));
     command->add_option("start", options->start, "1-based character position of the first")
         ->required()
         ->type_name("START");

@@ -118,7 +118,7 @@ int run_help_command(const CLI::App& app, const std::vector<std::string>& words)
     const CLI::App* command = &app;
     for (const std::string& word : words) {
         const CLI::App* next = find_command(*command, word);
-        if (next == nullptr || next->get_name() == "help") {
+        if (next == nullptr) {
             std::fprintf(stderr, "%s: %s\n", path_of(*command).c_str(),
                          unknown_command(*command, word).c_str());
             return static_cast<int>(Exit::usage);

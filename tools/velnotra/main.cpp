@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     velnotra::cli::add_text_commands(app);
     app.add_subcommand("help", "Show the help of a command: velnotra help COMMAND")
         ->group(velnotra::cli::kDemoGroup)
+        ->footer("\nExample:\n  velnotra help scramble\n  velnotra help header write\n")
         ->allow_extras();
     velnotra::cli::add_version_flags(app, "velnotra " VELNOTRA_VERSION);
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> words(arguments.values(),
                                          arguments.values() + arguments.count());
-    if (words[1] == "help")
+    if (words[1] == "help" && (words.size() == 2 || words[2].front() != '-'))
         return velnotra::cli::run_help_command(app, {words.begin() + 2, words.end()});
     if (const auto unknown = velnotra::cli::unknown_word(app, words)) {
         report("velnotra", *unknown);
