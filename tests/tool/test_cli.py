@@ -101,8 +101,8 @@ class ToolTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.directory, ignore_errors=True)
 
-    def run_tool(self, *args, input=b"", env=None, timeout=120, **kwargs):
-        command = ([EMULATOR] if EMULATOR else []) + [CLI] + list(args)
+    def run_tool(self, *args, input=b"", env=None, timeout=120, prefix=(), **kwargs):
+        command = list(prefix) + ([EMULATOR] if EMULATOR else []) + [CLI] + list(args)
         environment = dict(os.environ)
         environment.update(env or {})
         completed = subprocess.run(command, input=input, stdout=subprocess.PIPE,
@@ -141,6 +141,12 @@ class ToolTest(unittest.TestCase):
 
     def listing(self):
         return sorted(os.listdir(self.directory))
+
+    def path(self, name):
+        return os.path.join(self.directory, name)
+
+    def leftovers(self):
+        return [name for name in self.listing() if ".velnotra-" in name]
 
     @staticmethod
     def passphrase_options(profile, passphrase_file="pass.txt"):
@@ -232,6 +238,28 @@ class Help(ToolTest):
             text = help_of(command)
             self.assertIn("Other hard links to FILE keep the old contents", text)
             self.assertIn("--force", text)
+
+    @unittest.skipUnless(os.environ.get("VELNOTRA_BUILD_DIR"), "needs the build tree")
+    def test_the_tool_component_installs_the_tool_its_manual_and_its_completion(self):
+        prefix = os.path.join(self.directory, "prefix")
+        subprocess.run(["cmake", "--install", os.environ["VELNOTRA_BUILD_DIR"], "--component",
+                        "tool", "--prefix", prefix], check=True, stdout=subprocess.DEVNULL,
+                       timeout=120)
+        installed = sorted(os.path.relpath(os.path.join(root, name), prefix)
+                           for root, _, names in os.walk(prefix) for name in names)
+        if UNDER_EMULATOR:
+            self.assertEqual(installed, ["bin/velnotra.exe"])
+            return
+        self.assertIn("bin/velnotra", installed)
+        self.assertIn("share/bash-completion/completions/velnotra", installed)
+        if shutil.which("help2man"):
+            self.assertIn("share/man/man1/velnotra.1", installed)
+            with open(os.path.join(prefix, "share/man/man1/velnotra.1"), encoding="utf-8") as page:
+                manual = page.read()
+            self.assertIn(".SH COMMANDS", manual)
+            for command in ("scramble", "crc16", "header write", "high-bit clear"):
+                self.assertIn(f'.SS "velnotra {command}"', manual)
+            self.assertIn("VALUE  NAME", manual)
 
     @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "bash completion")
     def test_bash_completion(self):
@@ -542,19 +570,91 @@ class Files(ToolTest):
         self.assertEqual(self.listing(), ["out.vn"])
 
     @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX symbolic links")
-    def test_a_symbolic_link_stays_a_link(self):
+    def test_symbolic_links_are_followed_to_the_file_they_name(self):
         self.write("target.vn", "old")
-        os.symlink("target.vn", os.path.join(self.directory, "link.vn"))
-        self.ok("scramble", "-p", "3", "--text", "new", "-o", "link.vn")
-        self.assertTrue(os.path.islink(os.path.join(self.directory, "link.vn")))
-        self.assertEqual(self.ok("unscramble", "-p", "3", "target.vn").out, b"new")
+        os.symlink("target.vn", self.path("link.vn"))
+        os.mkdir(self.path("sub"))
+        # A chain of links, relative to the directory of each link.
+        os.symlink("../link.vn", self.path("sub/chain.vn"))
+        # A dangling link: its target is created, the link stays.
+        os.symlink("../made.vn", self.path("sub/dangling.vn"))
+        for link, target in (("link.vn", "target.vn"), ("sub/chain.vn", "target.vn"),
+                             ("sub/dangling.vn", "made.vn")):
+            with self.subTest(link=link):
+                self.ok("scramble", "-p", "3", "--text", "new " + link, "-o", link)
+                self.assertTrue(os.path.islink(self.path(link)))
+                self.assertEqual(self.ok("unscramble", "-p", "3", target).text, "new " + link)
+        self.assertEqual(self.leftovers(), [])
+        os.symlink("loop.vn", self.path("loop.vn"))
+        self.fails(FILE_ERROR, "cannot write 'loop.vn'", "scramble", "-p", "3", "-t", "x",
+                   "-o", "loop.vn")
 
     @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX file modes")
-    def test_a_replaced_file_keeps_its_mode(self):
+    def test_a_replaced_file_keeps_its_mode_and_owner(self):
+        for mode in (0o640, 0o600, 0o755, 0o444, 0o2755):
+            with self.subTest(mode=oct(mode)):
+                self.write("out.vn", "old")
+                os.chmod(self.path("out.vn"), mode)
+                self.ok("scramble", "-p", "3", "--text", "new", "-o", "out.vn",
+                        *(["--force"] if os.geteuid() != 0 and not mode & 0o200 else []))
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("out.vn")).st_mode), mode)
+                os.chmod(self.path("out.vn"), 0o644)
+        if os.geteuid() == 0:
+            os.chown(self.path("out.vn"), 65534, 65534)
+            self.ok("scramble", "-p", "3", "--text", "newer", "-o", "out.vn")
+            info = os.stat(self.path("out.vn"))
+            self.assertEqual((info.st_uid, info.st_gid), (65534, 65534))
+        self.write("fresh.umask", "")
+        os.remove(self.path("fresh.umask"))
+        self.ok("scramble", "-p", "3", "--text", "new", "-o", "fresh.vn")
+        umask = os.umask(0)
+        os.umask(umask)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("fresh.vn")).st_mode), 0o666 & ~umask)
+
+    def test_a_read_only_output_is_refused_unless_forced(self):
+        if not UNDER_EMULATOR and os.name == "posix" and os.geteuid() == 0:
+            self.skipTest("root may write every file; the unprivileged case runs as nobody")
         self.write("out.vn", "old")
-        os.chmod(os.path.join(self.directory, "out.vn"), 0o640)
-        self.ok("scramble", "-p", "3", "--text", "new", "-o", "out.vn")
-        self.assertEqual(os.stat(os.path.join(self.directory, "out.vn")).st_mode & 0o777, 0o640)
+        os.chmod(self.path("out.vn"), 0o444)
+        self.fails(FILE_ERROR, ["'out.vn' is read-only for you", "--force"], "scramble", "-p",
+                   "3", "-t", "new", "-o", "out.vn")
+        self.assertEqual(self.read("out.vn"), b"old")
+        self.ok("scramble", "-p", "3", "-t", "new", "-o", "out.vn", "--force")
+        self.assertEqual(self.ok("unscramble", "-p", "3", "out.vn").out, b"new")
+        self.assertFalse(os.stat(self.path("out.vn")).st_mode & 0o222, "no longer read-only")
+        self.assertEqual(self.listing(), ["out.vn"])
+
+    @unittest.skipUnless(not UNDER_EMULATOR and os.name == "posix" and os.geteuid() == 0
+                         and shutil.which("setpriv"), "runs the tool as nobody from root")
+    def test_files_an_unprivileged_user_could_not_write_are_refused_unless_forced(self):
+        os.chmod(self.directory, 0o777)
+        as_nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        nobody = 65534
+        for name, owner, mode in (("roots.vn", 0, 0o644), ("own-read-only.vn", nobody, 0o444)):
+            with self.subTest(name=name):
+                self.write(name, "old")
+                os.chown(self.path(name), owner, owner)
+                os.chmod(self.path(name), mode)
+                command = ["scramble", "-p", "3", "-t", "new", "-o", name]
+                result = self.run_tool(*command, prefix=as_nobody)
+                self.assertEqual(result.code, FILE_ERROR, result)
+                self.assertIn(f"'{name}' is read-only for you", result.err)
+                self.assertEqual(self.read(name), b"old")
+                result = self.run_tool(*command, "--force", prefix=as_nobody)
+                self.assertEqual(result.code, OK, result)
+                info = os.stat(self.path(name))
+                # The mode is kept; the owner only where nobody may set it.
+                self.assertEqual((stat.S_IMODE(info.st_mode), info.st_uid), (mode, nobody))
+        self.assertEqual(self.leftovers(), [])
+
+    def test_hard_links_are_split_as_the_help_says(self):
+        self.write("a.vn", "old")
+        os.link(self.path("a.vn"), self.path("b.vn"))
+        self.ok("scramble", "-p", "3", "-t", "new", "-o", "a.vn")
+        self.assertEqual(self.ok("unscramble", "-p", "3", "a.vn").out, b"new")
+        self.assertEqual(self.read("b.vn"), b"old")
+        self.assertIn("Other hard links to FILE keep the old contents",
+                      " ".join(self.ok("scramble", "--help").text.split()))
 
     def test_line_ends_and_control_bytes_travel_unchanged(self):
         text = b"line one\r\nline two\n\x1a\x01end"
@@ -878,6 +978,68 @@ class Inputs(ToolTest):
             producer.kill()
             producer.stdout.close()
             producer.wait()
+
+
+class Interrupts(ToolTest):
+    """A run stopped at a random point, by each signal that ends it: the old
+    output stays whole and nothing is left beside it.  Bounded in rounds;
+    VELNOTRA_KILL_ROUNDS sets how many."""
+
+    ROUNDS = int(os.environ.get("VELNOTRA_KILL_ROUNDS", "0")) or (4 if UNDER_EMULATOR else 25)
+    SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL]
+
+    @unittest.skipUnless(os.name == "posix", "POSIX signals")
+    def test_a_stopped_run_leaves_the_old_output_and_nothing_else(self):
+        import time
+        self.write("big.txt", no_zero_bytes(16 << 20, 14, b"abcdefgh\n"))
+        command = ([EMULATOR] if EMULATOR else []) + [CLI, "chain7", "big.txt", "-o", "out.bin"]
+        self.ok("chain7", "big.txt", "-o", "new.bin")
+        new = self.read("new.bin")
+        os.remove(self.path("new.bin"))
+        old = b"old output"
+        started = time.monotonic()
+        self.ok("chain7", "-t", "x")
+        duration = self.run_duration(command)
+        generator = random.Random(14)
+        figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0}
+        for _ in range(self.ROUNDS):
+            for signal_number in self.SIGNALS:
+                self.write("out.bin", old)
+                process = subprocess.Popen(command, cwd=self.directory,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+                time.sleep(generator.uniform(0, duration * 1.1))
+                try:
+                    os.killpg(process.pid, signal_number)
+                except ProcessLookupError:
+                    pass
+                process.wait(timeout=120)
+                if EMULATOR:
+                    self.wait_for_wine()
+                output = self.read("out.bin")
+                figures["runs"] += 1
+                figures["completed"] += output == new
+                figures["damaged"] += output not in (old, new)
+                figures["leftovers"] += len(self.listing()) - 2
+        if os.environ.get("VELNOTRA_KILL_ROUNDS"):
+            print(f"\n{figures} in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        self.assertEqual((figures["damaged"], figures["leftovers"]), (0, 0), figures)
+        self.assertEqual(sorted(self.listing()), ["big.txt", "out.bin"])
+
+    def run_duration(self, command):
+        import time
+        began = time.monotonic()
+        subprocess.run(command, cwd=self.directory, check=True, timeout=120)
+        return time.monotonic() - began
+
+    def wait_for_wine(self):
+        """wineserver closes a killed process's handles, and so removes its
+        files marked for deletion, a moment after it has gone."""
+        import time
+        for _ in range(100):
+            if not self.leftovers():
+                return
+            time.sleep(0.05)
 
 
 class Demo(ToolTest):
