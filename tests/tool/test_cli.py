@@ -998,9 +998,11 @@ class Interrupts(ToolTest):
         os.remove(self.path("new.bin"))
         old = b"old output"
         started = time.monotonic()
-        self.ok("chain7", "-t", "x")
         duration = self.run_duration(command)
         generator = random.Random(14)
+        # Runs in all, runs that completed before the signal came, runs that
+        # left a temporary file, runs after which the output was neither the
+        # old one nor the new one.
         figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0}
         for _ in range(self.ROUNDS):
             for signal_number in self.SIGNALS:
@@ -1009,10 +1011,7 @@ class Interrupts(ToolTest):
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                            start_new_session=True)
                 time.sleep(generator.uniform(0, duration * 1.1))
-                try:
-                    os.killpg(process.pid, signal_number)
-                except ProcessLookupError:
-                    pass
+                process.send_signal(signal_number)
                 process.wait(timeout=120)
                 if EMULATOR:
                     self.wait_for_wine()
@@ -1020,17 +1019,25 @@ class Interrupts(ToolTest):
                 figures["runs"] += 1
                 figures["completed"] += output == new
                 figures["damaged"] += output not in (old, new)
-                figures["leftovers"] += len(self.listing()) - 2
+                left = self.leftovers()
+                figures["leftovers"] += bool(left)
+                for name in left:
+                    os.remove(self.path(name))
         if os.environ.get("VELNOTRA_KILL_ROUNDS"):
             print(f"\n{figures} in {time.monotonic() - started:.0f} s", file=sys.stderr)
         self.assertEqual((figures["damaged"], figures["leftovers"]), (0, 0), figures)
         self.assertEqual(sorted(self.listing()), ["big.txt", "out.bin"])
 
     def run_duration(self, command):
+        """The shortest of three whole runs: the first ones may include
+        starting wine's server."""
         import time
-        began = time.monotonic()
-        subprocess.run(command, cwd=self.directory, check=True, timeout=120)
-        return time.monotonic() - began
+        durations = []
+        for _ in range(3):
+            began = time.monotonic()
+            subprocess.run(command, cwd=self.directory, check=True, timeout=120)
+            durations.append(time.monotonic() - began)
+        return min(durations)
 
     def wait_for_wine(self):
         """wineserver closes a killed process's handles, and so removes its

@@ -124,7 +124,8 @@ void write_file_whole(const std::string& named, const Bytes& data, bool force) {
     }
     // A read-only file cannot be replaced as it stands; with --force its
     // attribute comes off for the replace and goes onto the new file.
-    if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (read_only)
+        SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if ((marked && !mark_for_deletion(handle, false)) || !CloseHandle(handle) ||
         !MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const DWORD error = GetLastError();
