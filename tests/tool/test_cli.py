@@ -569,22 +569,27 @@ class Files(ToolTest):
         self.assertEqual(len(self.read("out.vn")), 6)
         self.assertEqual(self.listing(), ["out.vn"])
 
-    @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX symbolic links")
+    @unittest.skipIf(os.name != "posix", "POSIX symbolic links")
     def test_symbolic_links_are_followed_to_the_file_they_name(self):
         self.write("target.vn", "old")
         os.symlink("target.vn", self.path("link.vn"))
         os.mkdir(self.path("sub"))
         # A chain of links, relative to the directory of each link.
         os.symlink("../link.vn", self.path("sub/chain.vn"))
-        # A dangling link: its target is created, the link stays.
-        os.symlink("../made.vn", self.path("sub/dangling.vn"))
-        for link, target in (("link.vn", "target.vn"), ("sub/chain.vn", "target.vn"),
-                             ("sub/dangling.vn", "made.vn")):
+        cases = [("link.vn", "target.vn"), ("sub/chain.vn", "target.vn")]
+        if not UNDER_EMULATOR:
+            # A dangling link: its target is created, the link stays.  (To
+            # Windows programs under wine such a link names no file at all.)
+            os.symlink("../made.vn", self.path("sub/dangling.vn"))
+            cases.append(("sub/dangling.vn", "made.vn"))
+        for link, target in cases:
             with self.subTest(link=link):
                 self.ok("scramble", "-p", "3", "--text", "new " + link, "-o", link)
                 self.assertTrue(os.path.islink(self.path(link)))
                 self.assertEqual(self.ok("unscramble", "-p", "3", target).text, "new " + link)
         self.assertEqual(self.leftovers(), [])
+        if UNDER_EMULATOR:
+            return
         os.symlink("loop.vn", self.path("loop.vn"))
         self.fails(FILE_ERROR, "cannot write 'loop.vn'", "scramble", "-p", "3", "-t", "x",
                    "-o", "loop.vn")
