@@ -652,6 +652,15 @@ class Files(ToolTest):
                 self.assertEqual((stat.S_IMODE(info.st_mode), info.st_uid), (mode, nobody))
         self.assertEqual(self.leftovers(), [])
 
+    @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX devices")
+    def test_devices_and_pipes_are_written_in_place(self):
+        scrambled = self.ok("scramble", "-p", "3", "-t", "abc").out
+        # /dev/stdout is a link to the pipe standard output is.
+        self.assertEqual(self.ok("scramble", "-p", "3", "-t", "abc", "-o", "/dev/stdout").out,
+                         scrambled)
+        self.ok("scramble", "-p", "3", "-t", "abc", "-o", "/dev/null")
+        self.assertEqual(self.listing(), [])
+
     def test_hard_links_are_split_as_the_help_says(self):
         self.write("a.vn", "old")
         os.link(self.path("a.vn"), self.path("b.vn"))

@@ -392,14 +392,15 @@ void write_in_place(const std::string& path, const Bytes& data, const std::strin
 }  // namespace
 
 void write_file_whole(const std::string& named, const Bytes& data, bool force) {
-    const std::string path = link_target(named);
     Existing existing;
-    existing.exists = ::stat(path.c_str(), &existing.info) == 0;
+    existing.exists = ::stat(named.c_str(), &existing.info) == 0;
     if (existing.exists && S_ISDIR(existing.info.st_mode))
         file_error("cannot write " + quoted(named) + ": it is a directory");
-    // A device or a pipe: nothing to replace, the bytes go straight in.
+    // A device or a pipe (/dev/stdout among them): nothing to replace, the
+    // bytes go straight in.
     if (existing.exists && !S_ISREG(existing.info.st_mode))
-        return write_in_place(path, data, named);
+        return write_in_place(named, data, named);
+    const std::string path = link_target(named);
     if (existing.exists && !force && ::access(path.c_str(), W_OK) != 0 && errno == EACCES)
         refuse_read_only(named);
     CleanupOnSignals cleanup;
