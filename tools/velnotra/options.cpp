@@ -301,7 +301,8 @@ std::int32_t parse_int32(const std::string& text, const std::string& name, std::
 
 void refuse_zero_byte(const unsigned char* data, std::size_t size, const std::string& what,
                       std::uint64_t offset) {
-    const void* zero = std::memchr(data, 0, size);
+    // An empty vector's data() may be null, which memchr must not get.
+    const void* zero = size == 0 ? nullptr : std::memchr(data, 0, size);
     if (zero == nullptr) return;
     const auto at =
         offset + static_cast<std::uint64_t>(static_cast<const unsigned char*>(zero) - data);
