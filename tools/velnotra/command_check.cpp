@@ -15,11 +15,6 @@ namespace velnotra::cli {
 
 namespace {
 
-struct Checksum {
-    Sources sources;
-    bool decimal = false;
-};
-
 std::string format_unsigned(std::uint32_t value, int hex_digits, bool decimal) {
     if (decimal) return std::to_string(value);
     char text[16];
@@ -63,16 +58,12 @@ template <typename Register>
 void add_crc(CLI::App& app, const std::string& name, const std::string& summary,
              typename ChainedCrc<Register>::Update chain, Register initial,
              const std::string& footer) {
-    auto options = std::make_shared<Checksum>();
+    auto decimal = std::make_shared<bool>(false);
     CLI::App* command = add_check_command(app, name, summary, footer + kEveryByte);
-    add_sources(*command, options->sources, "the text", true);
-    command->add_flag("-d,--decimal", options->decimal, "Print the value in decimal");
-    command->callback([options, chain, initial, name] {
+    command->add_flag("-d,--decimal", *decimal, "Print the value in decimal");
+    add_digest_sources(*command, FinalLineEnd::kept, [decimal, chain, initial] {
         constexpr int hex_digits = sizeof(Register) * 2;
-        print_digests("velnotra " + name, options->sources, FinalLineEnd::kept, [&] {
-            return std::make_unique<ChainedCrc<Register>>(chain, initial, hex_digits,
-                                                          options->decimal);
-        });
+        return std::make_unique<ChainedCrc<Register>>(chain, initial, hex_digits, *decimal);
     });
 }
 
@@ -89,17 +80,12 @@ class NibbleSum final : public Digest {
 };
 
 void add_nibble(CLI::App& app) {
-    auto sources = std::make_shared<Sources>();
     CLI::App* command = add_check_command(
         app, "nibble", "The check nibble of a text: 15 minus the low 4 bits of its byte sum",
         std::string("\nExample:\n  velnotra nibble -t 123456789     # 2\n"
                     "  velnotra nibble *.txt\n") +
             kEveryByte);
-    add_sources(*command, *sources, "the text", true);
-    command->callback([sources] {
-        print_digests("velnotra nibble", *sources, FinalLineEnd::kept,
-                      [] { return std::make_unique<NibbleSum>(); });
-    });
+    add_digest_sources(*command, FinalLineEnd::kept, [] { return std::make_unique<NibbleSum>(); });
 }
 
 struct ChainOptions {

@@ -50,18 +50,14 @@ class CharacterCount final : public Digest {
 };
 
 void add_count(CLI::App& app) {
-    auto sources = std::make_shared<Sources>();
     CLI::App* command = add_text_command(
         app, "count", "Count the characters of a text",
         std::string("\nCharacters are counted by their lead bytes, five- and six-byte forms "
                     "included.\n\nExample:\n  velnotra count -t 'héllo'     # 5\n"
                     "  velnotra count notes.txt README.md\n") +
             kLineText);
-    add_sources(*command, *sources, "the text", true);
-    command->callback([sources] {
-        print_digests("velnotra count", *sources, FinalLineEnd::dropped,
-                      [] { return std::make_unique<CharacterCount>(); });
-    });
+    add_digest_sources(*command, FinalLineEnd::dropped,
+                       [] { return std::make_unique<CharacterCount>(); });
 }
 
 struct PositionOptions {
@@ -211,28 +207,23 @@ class OccurrenceCount final : public Digest {
     std::uint64_t count_ = 0;
 };
 
-struct OccurrenceOptions {
-    std::string pattern;
-    Sources sources;
-};
-
 void add_occurrences(CLI::App& app) {
-    auto options = std::make_shared<OccurrenceOptions>();
+    auto pattern = std::make_shared<std::string>();
     CLI::App* command = add_text_command(
         app, "occurrences", "Count the non-overlapping occurrences of PATTERN in a text",
         "\nMatches are counted from the left and never overlap; bytes are compared as they "
         "stand.\n\nExample:\n  velnotra occurrences aa -t aaaaa     # 2\n"
         "  velnotra occurrences velnotra README.md\n" +
             std::string(kLineText));
-    command->add_option("pattern", options->pattern, "The byte string to look for")
+    command->add_option("pattern", *pattern, "The byte string to look for")
         ->required()
-        ->type_name("PATTERN");
-    add_sources(*command, options->sources, "the text", true);
-    command->callback([options] {
-        if (options->pattern.empty()) usage_error("PATTERN is empty; give at least one byte");
-        print_digests("velnotra occurrences", options->sources, FinalLineEnd::dropped,
-                      [&] { return std::make_unique<OccurrenceCount>(options->pattern); });
-    });
+        ->type_name("PATTERN")
+        ->check([](const std::string& given) {
+            return given.empty() ? std::string("PATTERN is empty; give at least one byte")
+                                 : std::string();
+        });
+    add_digest_sources(*command, FinalLineEnd::dropped,
+                       [pattern] { return std::make_unique<OccurrenceCount>(*pattern); });
 }
 
 struct HighBitOptions {

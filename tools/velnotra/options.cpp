@@ -132,6 +132,15 @@ void print_digests(const std::string& where, const Sources& sources, FinalLineEn
     if (failed != 0) throw Failure(static_cast<Exit>(failed), "");
 }
 
+void add_digest_sources(CLI::App& command, FinalLineEnd rule, DigestFactory make) {
+    auto sources = std::make_shared<Sources>();
+    add_sources(command, *sources, "the text", true);
+    command.callback(
+        [sources, rule, make = std::move(make), where = "velnotra " + command.get_name()] {
+            print_digests(where, *sources, rule, make);
+        });
+}
+
 Bytes read_text(InputFile& input, FinalLineEnd rule, std::size_t limit) {
     hint_if_terminal(input);
     const std::size_t line_end = is_line_end_kept(rule) ? 0 : 2;

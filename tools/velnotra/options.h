@@ -57,6 +57,10 @@ using DigestFactory = std::function<std::unique_ptr<Digest>()>;
 void print_digests(const std::string& where, const Sources& sources, FinalLineEnd rule,
                    const DigestFactory& make);
 
+// Gives a command FILE... and -t TEXT, and makes it print the digest of
+// each input in turn (print_digests); make gives a fresh digest for each.
+void add_digest_sources(CLI::App& command, FinalLineEnd rule, DigestFactory make);
+
 // The longest text the text utilities take: their results are 32-bit.
 inline constexpr std::size_t kLongestText = 0x7FFFFFFE;
 
