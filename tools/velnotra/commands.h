@@ -27,10 +27,10 @@ inline constexpr const char* kLineText =
     "ends\nthe last line and is not part of the text.  -t TEXT takes TEXT itself, as given.\n";
 inline constexpr const char* kOutputFile =
     "\nOutput: -o FILE writes a new file that replaces FILE only once the whole result is "
-    "ready;\nan interrupted run leaves FILE as it was and nothing beside it.  A symbolic link "
-    "is\nfollowed to the file it names (created if missing); the new file keeps the old one's "
-    "mode\nand, where you may set it, its owner.  Other hard links to FILE keep the old "
-    "contents:\nthe replace splits them off.  A file you could not write yourself is refused "
-    "unless\n--force.\n";
+    "ready;\nan interrupted run leaves FILE as it was and nothing beside it.  A symbolic "
+    "link is\nfollowed to the file it names (on Linux created if missing); the new file "
+    "keeps the old\none's mode and, where you may set it, its owner.  Other hard links to "
+    "FILE keep the old\ncontents: the replace splits them off.  A file you could not "
+    "write yourself is refused\nunless --force.\n";
 
 }  // namespace velnotra::cli
