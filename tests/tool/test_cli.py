@@ -1057,7 +1057,7 @@ class Interrupts(ToolTest):
         """wineserver closes a killed process's handles, and so removes its
         files marked for deletion, a moment after it has gone."""
         import time
-        for _ in range(100):
+        for _ in range(400):
             if not self.leftovers():
                 return
             time.sleep(0.05)
