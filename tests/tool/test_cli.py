@@ -1016,8 +1016,8 @@ class Interrupts(ToolTest):
         generator = random.Random(14)
         # Runs in all, runs that completed before the signal came, runs that
         # left a temporary file, runs after which the output was neither the
-        # old one nor the new one.
-        figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0}
+        # old one nor the new one, and runs that did not end on the signal.
+        figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0, "stuck": 0}
         for _ in range(self.ROUNDS):
             for signal_number in self.SIGNALS:
                 self.write("out.bin", old)
@@ -1026,7 +1026,14 @@ class Interrupts(ToolTest):
                                            start_new_session=True)
                 time.sleep(generator.uniform(0, duration * 1.1))
                 process.send_signal(signal_number)
-                process.wait(timeout=120)
+                try:
+                    process.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    # Seen only under wine, about once in a few hundred
+                    # runs: its process spins after a signal and never ends.
+                    figures["stuck"] += 1
+                    process.kill()
+                    process.wait(timeout=60)
                 if EMULATOR:
                     self.wait_for_wine()
                 output = self.read("out.bin")
@@ -1040,6 +1047,8 @@ class Interrupts(ToolTest):
         if os.environ.get("VELNOTRA_KILL_ROUNDS"):
             print(f"\n{figures} in {time.monotonic() - started:.0f} s", file=sys.stderr)
         self.assertEqual((figures["damaged"], figures["leftovers"]), (0, 0), figures)
+        if not EMULATOR:
+            self.assertEqual(figures["stuck"], 0, figures)
         self.assertEqual(sorted(self.listing()), ["big.txt", "out.bin"])
 
     def run_duration(self, command):
