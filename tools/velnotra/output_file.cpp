@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "errors.h"
 #include "io.h"
@@ -112,6 +113,31 @@ std::wstring final_path(const std::wstring& path) {
     return final;
 }
 
+std::wstring full_path(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+// Renames the open temporary file onto the target.  Done through the handle
+// itself, right after the deletion mark comes off, it leaves the least time
+// in which an ended process would leave the file behind.
+bool rename_open_file(HANDLE handle, const std::wstring& target) {
+    const std::wstring full = full_path(target);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + full.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(full.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, full.data(), info->FileNameLength);
+    return SetFileInformationByHandle(handle, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
 // The attributes a replaced file keeps.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -143,9 +169,13 @@ void write_file_whole(const std::string& named, const Bytes& data, bool force) {
     // attribute comes off for the replace and goes onto the new file.
     if (read_only)
         SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    if ((marked && !mark_for_deletion(handle, false)) || !CloseHandle(handle) ||
-        !MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = GetLastError();
+    const bool kept = !marked || mark_for_deletion(handle, false);
+    const bool renamed = kept && rename_open_file(handle, wide);
+    const DWORD rename_error = GetLastError();
+    const bool closed = CloseHandle(handle) != 0;
+    if (!kept || !closed ||
+        (!renamed && !MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING))) {
+        const DWORD error = kept && closed ? GetLastError() : rename_error;
         DeleteFileW(temporary.c_str());
         if (read_only) SetFileAttributesW(wide.c_str(), attributes);
         cannot_write(named, error);
