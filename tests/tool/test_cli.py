@@ -7,7 +7,10 @@ hands the tool relative paths, which mean the same under wine.
 """
 
 import os
+import random
 import re
+import signal
+import stat
 import shutil
 import subprocess
 import sys
@@ -55,6 +58,40 @@ def crc32_reference(data, polynomial=0x1EDC6F41):
     return register
 
 
+def crc_table_reference(data, width, polynomial, initial):
+    """The same rule a byte at a time, fast enough for long inputs; checked
+    against crc32_reference below."""
+    top, mask = 1 << (width - 1), (1 << width) - 1
+    table = []
+    for byte in range(256):
+        register = byte << (width - 8)
+        for _ in range(8):
+            register = ((register << 1) ^ polynomial) if register & top else register << 1
+        table.append(register & mask)
+    register = initial
+    for byte in data:
+        register = ((register << 8) & mask) ^ table[(register >> (width - 8)) ^ byte]
+    return register
+
+
+def walk_count(data):
+    """The library's character walk: a lead byte and the bytes it claims."""
+    count = at = 0
+    while at < len(data):
+        byte = data[at]
+        at += (1 if byte < 0xC0 else 2 if byte < 0xE0 else 3 if byte < 0xF0 else 4 if byte < 0xF8
+               else 5 if byte < 0xFC else 6 if byte < 0xFE else 1)
+        count += 1
+    return count
+
+
+def no_zero_bytes(size, seed, alphabet=None):
+    generator = random.Random(seed)
+    if alphabet is None:
+        return bytes(generator.randrange(1, 256) for _ in range(size))
+    return bytes(generator.choice(alphabet) for _ in range(size))
+
+
 class ToolTest(unittest.TestCase):
     maxDiff = None
 
@@ -64,13 +101,13 @@ class ToolTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.directory, ignore_errors=True)
 
-    def run_tool(self, *args, input=b"", env=None, **kwargs):
-        command = ([EMULATOR] if EMULATOR else []) + [CLI] + list(args)
+    def run_tool(self, *args, input=b"", env=None, timeout=120, prefix=(), **kwargs):
+        command = list(prefix) + ([EMULATOR] if EMULATOR else []) + [CLI] + list(args)
         environment = dict(os.environ)
         environment.update(env or {})
         completed = subprocess.run(command, input=input, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, cwd=self.directory, env=environment,
-                                   start_new_session=True, timeout=120, **kwargs)
+                                   start_new_session=True, timeout=timeout, **kwargs)
         return Result(completed)
 
     def ok(self, *args, **kwargs):
@@ -105,6 +142,12 @@ class ToolTest(unittest.TestCase):
     def listing(self):
         return sorted(os.listdir(self.directory))
 
+    def path(self, name):
+        return os.path.join(self.directory, name)
+
+    def leftovers(self):
+        return [name for name in self.listing() if ".velnotra-" in name]
+
     @staticmethod
     def passphrase_options(profile, passphrase_file="pass.txt"):
         return ["--passphrase-file", passphrase_file] if profile == 0 else []
@@ -115,7 +158,7 @@ class Help(ToolTest):
         ["scramble"], ["unscramble"], ["header"], ["header", "write"], ["header", "read"],
         ["crc16"], ["crc32"], ["nibble"], ["chain7"], ["transform"], ["count"],
         ["byte-to-char"], ["char-to-byte"], ["substr"], ["trim"], ["occurrences"],
-        ["high-bit"], ["high-bit", "set"], ["high-bit", "clear"], ["demo"],
+        ["high-bit"], ["high-bit", "set"], ["high-bit", "clear"], ["demo"], ["help"],
     ]
 
     def test_every_command_has_help_with_an_example(self):
@@ -148,7 +191,98 @@ class Help(ToolTest):
         self.fails(USAGE, "--profile must lie in 0..4, not 7", "unscramble", "-p", "7")
 
     def test_version(self):
-        self.assertRegex(self.ok("--version").text, r"^velnotra \d+\.\d+\.\d+\s*$")
+        for args in (["--version"], ["-V"], ["scramble", "--version"], ["header", "write", "-V"],
+                     ["crc16", "--version"]):
+            with self.subTest(args=args):
+                self.assertRegex(self.ok(*args).text, r"^velnotra \d+\.\d+\.\d+\s*$")
+
+    def test_unknown_options_are_named_before_anything_else(self):
+        self.fails(USAGE, ["unknown option '--bogus'", "velnotra --help"], "--bogus")
+        self.fails(USAGE, ["unknown option '--bogus'", "velnotra scramble --help"], "scramble",
+                   "--bogus")
+        self.fails(USAGE, "unknown option '-x'", "crc16", "-x", "a.txt")
+        result = self.fails(USAGE, "did you mean '--profile'?", "scramble", "--proflie", "4")
+        self.assertNotIn("required", result.err)
+
+    def test_misspelt_commands_get_a_suggestion(self):
+        for args, typed, meant in ((["scrambel"], "scrambel", "scramble"),
+                                   (["unscrable"], "unscrable", "unscramble"),
+                                   (["crc23"], "crc23", "crc32"),
+                                   (["header", "wirte", "3"], "wirte", "write"),
+                                   (["help", "ocurrences"], "ocurrences", "occurrences")):
+            with self.subTest(args=args):
+                self.fails(USAGE, [f"unknown command '{typed}'", f"did you mean '{meant}'?"],
+                           *args)
+        result = self.fails(USAGE, "unknown command 'frobnicate'", "frobnicate")
+        self.assertNotIn("did you mean", result.err)
+
+    def test_the_help_command(self):
+        self.assertEqual(self.ok("help").out, self.ok("--help").out)
+        for command in self.COMMANDS:
+            with self.subTest(command=command):
+                self.assertEqual(self.ok("help", *command).out, self.ok(*command, "--help").out)
+        self.assertIn("Usage: velnotra help", self.ok("help", "--help").text)
+
+    def test_help_documents_the_input_and_output_rules(self):
+        main = self.ok("--help").text
+        self.assertIn("final line end", main)
+        self.assertIn("VALUE  NAME", main)
+        def help_of(command):
+            return " ".join(self.ok(*command.split(), "--help").text.split())
+        for command in ("crc16", "chain7", "scramble", "unscramble", "header read"):
+            self.assertIn("byte for byte, a final line end included", help_of(command))
+        for command in ("count", "trim", "substr", "occurrences", "byte-to-char"):
+            self.assertIn("a final line end (LF or CR LF) there ends the last line and is not "
+                          "part of the text", help_of(command))
+        for command in ("scramble", "unscramble", "chain7", "header write"):
+            text = help_of(command)
+            self.assertIn("Other hard links to FILE keep the old contents", text)
+            self.assertIn("--force", text)
+
+    @unittest.skipUnless(os.environ.get("VELNOTRA_BUILD_DIR"), "needs the build tree")
+    def test_the_tool_component_installs_the_tool_its_manual_and_its_completion(self):
+        prefix = os.path.join(self.directory, "prefix")
+        subprocess.run(["cmake", "--install", os.environ["VELNOTRA_BUILD_DIR"], "--component",
+                        "tool", "--prefix", prefix], check=True, stdout=subprocess.DEVNULL,
+                       timeout=120)
+        installed = sorted(os.path.relpath(os.path.join(root, name), prefix)
+                           for root, _, names in os.walk(prefix) for name in names)
+        if UNDER_EMULATOR:
+            self.assertEqual(installed, ["bin/velnotra.exe"])
+            return
+        self.assertIn("bin/velnotra", installed)
+        self.assertIn("share/bash-completion/completions/velnotra", installed)
+        if shutil.which("help2man"):
+            self.assertIn("share/man/man1/velnotra.1", installed)
+            with open(os.path.join(prefix, "share/man/man1/velnotra.1"), encoding="utf-8") as page:
+                manual = page.read()
+            self.assertIn(".SH COMMANDS", manual)
+            for command in ("scramble", "crc16", "header write", "high-bit clear"):
+                self.assertIn(f'.SS "velnotra {command}"', manual)
+            self.assertIn("VALUE  NAME", manual)
+
+    @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "bash completion")
+    def test_bash_completion(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                              "velnotra", "completion", "velnotra.bash")
+        def complete(*words):
+            line = " ".join(words)
+            program = (f"source {script}\nCOMP_WORDS=({line})\nCOMP_CWORD={len(words) - 1}\n"
+                       f"COMP_LINE='{line}'\n_velnotra\nprintf '%s\\n' \"${{COMPREPLY[@]}}\"")
+            environment = dict(os.environ, PATH=os.path.dirname(CLI) + os.pathsep +
+                               os.environ.get("PATH", ""))
+            completed = subprocess.run(["bash", "-c", program], stdout=subprocess.PIPE,
+                                       text=True, cwd=self.directory, env=environment,
+                                       timeout=60, check=True)
+            return completed.stdout.split()
+        self.assertEqual(complete("velnotra", "scr"), ["scramble"])
+        self.assertIn("unscramble", complete("velnotra", ""))
+        self.assertEqual(sorted(complete("velnotra", "header", "")), ["read", "write"])
+        self.assertIn("--profile", complete("velnotra", "scramble", "--"))
+        self.assertIn("--passphrase-file", complete("velnotra", "unscramble", "--pass"))
+        self.write("notes.txt", "x")
+        self.assertEqual(complete("velnotra", "crc16", "no"), ["notes.txt"])
+        self.assertIn("crc16", complete("velnotra", "help", "c"))
 
 
 class RoundTrips(ToolTest):
@@ -243,7 +377,7 @@ class RoundTrips(ToolTest):
     def test_truncate_keeps_whole_characters(self):
         text = ("é" * 64).encode()  # 128 bytes: only 63 characters fit in 127
         result = self.ok("scramble", "-p", "1", "--truncate", input=text)
-        self.assertIn("scrambled the first 126 of 128 bytes", result.err)
+        self.assertIn("scrambled the first 126 bytes (whole characters)", result.err)
         self.assertEqual(result.out[0], 0x80 | 126)
         self.assertEqual(self.ok("unscramble", "-p", "1", input=result.out).out, text[:126])
 
@@ -267,17 +401,32 @@ class Refusals(ToolTest):
         for command in (["count"], ["trim"], ["substr", "1", "1"], ["chain7", "--hex"],
                         ["nibble"], ["crc32"], ["occurrences", "a"], ["byte-to-char", "1"]):
             with self.subTest(command=command):
-                self.fails(REFUSED, "zero byte at offset 3", *command, "-i", "zero.txt")
+                self.fails(REFUSED, "'zero.txt' holds a zero byte at offset 3", *command,
+                           "zero.txt")
 
     def test_a_text_longer_than_its_profile_carries(self):
         long_text = b"x" * 128
+        self.write("long.txt", long_text)
         for profile in (1, 2, 3):
             with self.subTest(profile=profile):
-                self.fails(REFUSED, ["128 bytes", f"profile {profile}'s count header carries at "
-                                     "most 127", "--truncate"],
+                advice = [f"profile {profile}'s count header carries at most 127",
+                          "use profile 4 or 0 for texts of up to 262143 bytes", "--truncate"]
+                self.fails(REFUSED, ["standard input is more than 127 bytes"] + advice,
                            "scramble", "-p", str(profile), input=long_text)
-        self.fails(REFUSED, ["262144 bytes", "length header carries at most 262143"],
-                   "scramble", "-p", "4", input=b"y" * 0x40000)
+                self.fails(REFUSED, ["'long.txt' is 128 bytes"] + advice,
+                           "scramble", "-p", str(profile), "long.txt")
+        # Profiles 0 and 4 carry the most there is: say the real limit.
+        self.write("long.txt", b"y" * 300000)
+        for profile in (4, 0):
+            with self.subTest(profile=profile):
+                result = self.fails(
+                    REFUSED, ["'long.txt' is 300000 bytes", f"profile {profile}'s length header "
+                              "carries at most 262143", "no profile carries more", "--truncate"],
+                    "scramble", "-p", str(profile), "long.txt",
+                    *self.passphrase_options(profile))
+                self.assertNotIn("use profile", result.err)
+        self.fails(REFUSED, "standard input is more than 262143 bytes", "scramble", "-p", "4",
+                   input=b"y" * 0x40000)
 
     def test_an_empty_text(self):
         self.fails(REFUSED, "nothing to scramble", "scramble", "-p", "3", input=b"")
@@ -352,6 +501,24 @@ class Refusals(ToolTest):
         self.fails(USAGE, "excludes", "scramble", "-p", "0", "--passphrase-file", "pass.txt",
                    "--passphrase-env", "X", "--text", "x")
 
+    def test_an_empty_passphrase_is_refused_unless_allowed(self):
+        self.write("empty.txt", "")
+        self.write("line.txt", "\n")
+        scrambled = self.ok("header", "write", "1", "--key", "44").out + b"x"
+        for keys, origin in ((["--passphrase-file", "empty.txt"], "'empty.txt'"),
+                             (["--passphrase-file", "line.txt"], "'line.txt'"),
+                             (["--passphrase-env", "EMPTY_SECRET"], "EMPTY_SECRET")):
+            for command in (["scramble", "-p", "0", "-t", "note"], ["unscramble", "-p", "0"]):
+                with self.subTest(keys=keys, command=command[0]):
+                    self.fails(REFUSED, [f"the passphrase from {origin} is empty",
+                                         "--allow-empty-passphrase"], *command, *keys,
+                               env={"EMPTY_SECRET": ""}, input=scrambled)
+        scrambled = self.ok("scramble", "-p", "0", "-t", "note", "--passphrase-file",
+                            "empty.txt", "--allow-empty-passphrase").out
+        back = self.ok("unscramble", "-p", "0", "--passphrase-env", "EMPTY_SECRET",
+                       "--allow-empty-passphrase", env={"EMPTY_SECRET": ""}, input=scrambled)
+        self.assertEqual(back.out, b"note")
+
     def test_no_passphrase_and_no_terminal_to_ask(self):
         self.fails(USAGE, ["needs a passphrase", "--passphrase-file", "--passphrase-env"],
                    "scramble", "-p", "0", "--text", "x")
@@ -366,7 +533,8 @@ class Refusals(ToolTest):
         self.fails(USAGE, "--key must lie in 3..63", "header", "write", "5", "--key", "2")
         self.fails(USAGE, "VALUE must lie in -2147483648..2147483647, not 2147483648",
                    "transform", "r", "2147483648")
-        self.fails(USAGE, "POSITION must be a whole number, not 'x'", "byte-to-char", "x", "abc")
+        self.fails(USAGE, "POSITION must be a whole number, not 'x'", "byte-to-char", "x", "-t",
+                   "abc")
         self.fails(USAGE, "BYTE must lie in 0..255", "high-bit", "set", "256")
 
 
@@ -376,7 +544,7 @@ class Files(ToolTest):
         os.mkdir(os.path.join(self.directory, "folder"))
         self.fails(FILE_ERROR, "cannot read 'folder': it is a directory", "unscramble", "-p",
                    "4", "folder")
-        self.fails(FILE_ERROR, "cannot read 'missing.txt'", "count", "-i", "missing.txt")
+        self.fails(FILE_ERROR, "cannot read 'missing.txt'", "count", "missing.txt")
 
     def test_unwritable_output(self):
         self.fails(FILE_ERROR, "cannot write 'no/such/dir/out.vn'", "scramble", "-p", "4",
@@ -401,20 +569,106 @@ class Files(ToolTest):
         self.assertEqual(len(self.read("out.vn")), 6)
         self.assertEqual(self.listing(), ["out.vn"])
 
-    @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX symbolic links")
-    def test_a_symbolic_link_stays_a_link(self):
+    @unittest.skipIf(os.name != "posix", "POSIX symbolic links")
+    def test_symbolic_links_are_followed_to_the_file_they_name(self):
         self.write("target.vn", "old")
-        os.symlink("target.vn", os.path.join(self.directory, "link.vn"))
-        self.ok("scramble", "-p", "3", "--text", "new", "-o", "link.vn")
-        self.assertTrue(os.path.islink(os.path.join(self.directory, "link.vn")))
-        self.assertEqual(self.ok("unscramble", "-p", "3", "target.vn").out, b"new")
+        os.symlink("target.vn", self.path("link.vn"))
+        os.mkdir(self.path("sub"))
+        # A chain of links, relative to the directory of each link.
+        os.symlink("../link.vn", self.path("sub/chain.vn"))
+        cases = [("link.vn", "target.vn"), ("sub/chain.vn", "target.vn")]
+        if not UNDER_EMULATOR:
+            # A dangling link: its target is created, the link stays.  (To
+            # Windows programs under wine such a link names no file at all.)
+            os.symlink("../made.vn", self.path("sub/dangling.vn"))
+            cases.append(("sub/dangling.vn", "made.vn"))
+        for link, target in cases:
+            with self.subTest(link=link):
+                self.ok("scramble", "-p", "3", "--text", "new " + link, "-o", link)
+                self.assertTrue(os.path.islink(self.path(link)))
+                self.assertEqual(self.ok("unscramble", "-p", "3", target).text, "new " + link)
+        self.assertEqual(self.leftovers(), [])
+        if UNDER_EMULATOR:
+            return
+        os.symlink("loop.vn", self.path("loop.vn"))
+        self.fails(FILE_ERROR, "cannot write 'loop.vn'", "scramble", "-p", "3", "-t", "x",
+                   "-o", "loop.vn")
 
     @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX file modes")
-    def test_a_replaced_file_keeps_its_mode(self):
+    def test_a_replaced_file_keeps_its_mode_and_owner(self):
+        for mode in (0o640, 0o600, 0o755, 0o444, 0o2755):
+            with self.subTest(mode=oct(mode)):
+                self.write("out.vn", "old")
+                os.chmod(self.path("out.vn"), mode)
+                self.ok("scramble", "-p", "3", "--text", "new", "-o", "out.vn",
+                        *(["--force"] if os.geteuid() != 0 and not mode & 0o200 else []))
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("out.vn")).st_mode), mode)
+                os.chmod(self.path("out.vn"), 0o644)
+        if os.geteuid() == 0:
+            os.chown(self.path("out.vn"), 65534, 65534)
+            self.ok("scramble", "-p", "3", "--text", "newer", "-o", "out.vn")
+            info = os.stat(self.path("out.vn"))
+            self.assertEqual((info.st_uid, info.st_gid), (65534, 65534))
+        self.write("fresh.umask", "")
+        os.remove(self.path("fresh.umask"))
+        self.ok("scramble", "-p", "3", "--text", "new", "-o", "fresh.vn")
+        umask = os.umask(0)
+        os.umask(umask)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("fresh.vn")).st_mode), 0o666 & ~umask)
+
+    def test_a_read_only_output_is_refused_unless_forced(self):
+        if not UNDER_EMULATOR and os.name == "posix" and os.geteuid() == 0:
+            self.skipTest("root may write every file; the unprivileged case runs as nobody")
         self.write("out.vn", "old")
-        os.chmod(os.path.join(self.directory, "out.vn"), 0o640)
-        self.ok("scramble", "-p", "3", "--text", "new", "-o", "out.vn")
-        self.assertEqual(os.stat(os.path.join(self.directory, "out.vn")).st_mode & 0o777, 0o640)
+        os.chmod(self.path("out.vn"), 0o444)
+        self.fails(FILE_ERROR, ["'out.vn' is read-only for you", "--force"], "scramble", "-p",
+                   "3", "-t", "new", "-o", "out.vn")
+        self.assertEqual(self.read("out.vn"), b"old")
+        self.ok("scramble", "-p", "3", "-t", "new", "-o", "out.vn", "--force")
+        self.assertEqual(self.ok("unscramble", "-p", "3", "out.vn").out, b"new")
+        self.assertFalse(os.stat(self.path("out.vn")).st_mode & 0o222, "no longer read-only")
+        self.assertEqual(self.listing(), ["out.vn"])
+
+    @unittest.skipUnless(not UNDER_EMULATOR and os.name == "posix" and os.geteuid() == 0
+                         and shutil.which("setpriv"), "runs the tool as nobody from root")
+    def test_files_an_unprivileged_user_could_not_write_are_refused_unless_forced(self):
+        os.chmod(self.directory, 0o777)
+        as_nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        nobody = 65534
+        for name, owner, mode in (("roots.vn", 0, 0o644), ("own-read-only.vn", nobody, 0o444)):
+            with self.subTest(name=name):
+                self.write(name, "old")
+                os.chown(self.path(name), owner, owner)
+                os.chmod(self.path(name), mode)
+                command = ["scramble", "-p", "3", "-t", "new", "-o", name]
+                result = self.run_tool(*command, prefix=as_nobody)
+                self.assertEqual(result.code, FILE_ERROR, result)
+                self.assertIn(f"'{name}' is read-only for you", result.err)
+                self.assertEqual(self.read(name), b"old")
+                result = self.run_tool(*command, "--force", prefix=as_nobody)
+                self.assertEqual(result.code, OK, result)
+                info = os.stat(self.path(name))
+                # The mode is kept; the owner only where nobody may set it.
+                self.assertEqual((stat.S_IMODE(info.st_mode), info.st_uid), (mode, nobody))
+        self.assertEqual(self.leftovers(), [])
+
+    @unittest.skipIf(UNDER_EMULATOR or os.name != "posix", "POSIX devices")
+    def test_devices_and_pipes_are_written_in_place(self):
+        scrambled = self.ok("scramble", "-p", "3", "-t", "abc").out
+        # /dev/stdout is a link to the pipe standard output is.
+        self.assertEqual(self.ok("scramble", "-p", "3", "-t", "abc", "-o", "/dev/stdout").out,
+                         scrambled)
+        self.ok("scramble", "-p", "3", "-t", "abc", "-o", "/dev/null")
+        self.assertEqual(self.listing(), [])
+
+    def test_hard_links_are_split_as_the_help_says(self):
+        self.write("a.vn", "old")
+        os.link(self.path("a.vn"), self.path("b.vn"))
+        self.ok("scramble", "-p", "3", "-t", "new", "-o", "a.vn")
+        self.assertEqual(self.ok("unscramble", "-p", "3", "a.vn").out, b"new")
+        self.assertEqual(self.read("b.vn"), b"old")
+        self.assertIn("Other hard links to FILE keep the old contents",
+                      " ".join(self.ok("scramble", "--help").text.split()))
 
     def test_line_ends_and_control_bytes_travel_unchanged(self):
         text = b"line one\r\nline two\n\x1a\x01end"
@@ -457,34 +711,36 @@ class Header(ToolTest):
 
 class Checks(ToolTest):
     def test_crc16(self):
-        self.assertEqual(self.ok("crc16", "123456789").text, "0x29b1\n")
-        self.assertEqual(self.ok("crc16", "-d", "123456789").text, "10673\n")
-        self.assertEqual(self.ok("crc16", "").text, "0xffff\n")
+        self.assertEqual(self.ok("crc16", "-t", "123456789").text, "0x29b1\n")
+        self.assertEqual(self.ok("crc16", "-d", "--text", "123456789").text, "10673\n")
+        self.assertEqual(self.ok("crc16", "-t", "").text, "0xffff\n")
         self.assertEqual(self.ok("crc16", input=b"abc").text, "0x514a\n")
         self.write("t.txt", b"\xc3\xa9")
-        self.assertEqual(self.ok("crc16", "-i", "t.txt").text, "0x7acb\n")
+        self.assertEqual(self.ok("crc16", "t.txt").text, "0x7acb\n")
 
     def test_crc32(self):
         for text in (b"", b"123456789", "Grüße".encode(), bytes(range(1, 256))):
             with self.subTest(text=text):
                 self.write("t.bin", text)
-                self.assertEqual(self.ok("crc32", "-i", "t.bin").text,
+                self.assertEqual(self.ok("crc32", "t.bin").text,
                                  f"0x{crc32_reference(text):08x}\n")
-        self.assertEqual(self.ok("crc32", "-d", "").text, f"{0xFFFFFFFF}\n")
+                self.assertEqual(crc_table_reference(text, 32, 0x1EDC6F41, 0xFFFFFFFF),
+                                 crc32_reference(text))
+        self.assertEqual(self.ok("crc32", "-d", "-t", "").text, f"{0xFFFFFFFF}\n")
 
     def test_nibble(self):
-        self.assertEqual(self.ok("nibble", "123456789").text, "2\n")
-        self.assertEqual(self.ok("nibble", "abc").text, "9\n")
-        self.assertEqual(self.ok("nibble", "").text, "15\n")
+        self.assertEqual(self.ok("nibble", "-t", "123456789").text, "2\n")
+        self.assertEqual(self.ok("nibble", "-t", "abc").text, "9\n")
+        self.assertEqual(self.ok("nibble", "-t", "").text, "15\n")
 
     def test_chain7(self):
-        self.assertEqual(self.ok("chain7", "abc", "--hex").text, "6f 74 77\n")
-        result = self.ok("chain7", "hello world")
+        self.assertEqual(self.ok("chain7", "-t", "abc", "--hex").text, "6f 74 77\n")
+        result = self.ok("chain7", "-t", "hello world")
         self.assertEqual(result.out[1:], bytes.fromhex("7E 6A 6E 68 77 7E 65 53 61 7E"))
         self.write("t.bin", b"\xa8\x2a")
-        self.ok("chain7", "-i", "t.bin", "-o", "out.bin")
+        self.ok("chain7", "t.bin", "-o", "out.bin")
         self.assertEqual(self.read("out.bin")[1], 0)
-        self.assertEqual(self.ok("chain7", "").out, b"")
+        self.assertEqual(self.ok("chain7", "-t", "").out, b"")
 
     def test_transform(self):
         for kind in ("r", "m", "n"):
@@ -501,45 +757,46 @@ class Checks(ToolTest):
 
 class Text(ToolTest):
     def test_count(self):
-        self.assertEqual(self.ok("count", "héllo").text, "5\n")
-        self.assertEqual(self.ok("count", "").text, "0\n")
+        self.assertEqual(self.ok("count", "-t", "héllo").text, "5\n")
+        self.assertEqual(self.ok("count", "-t", "").text, "0\n")
         self.write("t.txt", b"\xe4\xbd\xa0\xe5\xa5\xbd")
-        self.assertEqual(self.ok("count", "-i", "t.txt").text, "2\n")
+        self.assertEqual(self.ok("count", "t.txt").text, "2\n")
         self.assertEqual(self.ok("count", input=b"\x80\x80x").text, "3\n")
 
     def test_positions(self):
         self.write("t.txt", b"a\xc3\xa9b")
-        self.assertEqual([self.ok("byte-to-char", str(p), "-i", "t.txt").text
+        self.assertEqual([self.ok("byte-to-char", str(p), "t.txt").text
                           for p in (0, 1, 2, 3, 4, 5, 1000)],
                          ["1\n", "1\n", "2\n", "2\n", "3\n", "4\n", "4\n"])
-        self.assertEqual([self.ok("char-to-byte", str(p), "-i", "t.txt").text
+        self.assertEqual([self.ok("char-to-byte", str(p), "t.txt").text
                           for p in (-5, 1, 2, 3, 4)], ["1\n", "1\n", "2\n", "4\n", "5\n"])
-        self.assertEqual(self.ok("byte-to-char", "3", "héllo").text, "2\n")
+        self.assertEqual(self.ok("byte-to-char", "3", "-t", "héllo").text, "2\n")
 
     def test_substr(self):
-        self.assertEqual(self.ok("substr", "2", "3", "héllo").text, "éll\n")
-        self.assertEqual(self.ok("substr", "0", "0", "abc").text, "a\n")
-        self.assertEqual(self.ok("substr", "2", "2147483647", "abc").text, "bc\n")
-        self.assertEqual(self.ok("substr", "-2147483648", "1", "abc").text, "a\n")
-        self.assertEqual(self.ok("substr", "4", "1", "abc").text, "\n")
-        self.assertEqual(self.ok("substr", "-n", "1", "2", "abc").out, b"ab")
+        self.assertEqual(self.ok("substr", "2", "3", "-t", "héllo").text, "éll\n")
+        self.assertEqual(self.ok("substr", "0", "0", "-t", "abc").text, "a\n")
+        self.assertEqual(self.ok("substr", "2", "2147483647", "-t", "abc").text, "bc\n")
+        self.assertEqual(self.ok("substr", "-2147483648", "1", "-t", "abc").text, "a\n")
+        self.assertEqual(self.ok("substr", "4", "1", "-t", "abc").text, "\n")
+        self.assertEqual(self.ok("substr", "-n", "1", "2", "-t", "abc").out, b"ab")
         self.assertEqual(self.ok("substr", "2", "1", input=b"a\xc3\xa9b").out, b"\xc3\xa9\n")
 
     def test_trim(self):
-        self.assertEqual(self.ok("trim", "\tab c\t ").out, b"ab c\n")
-        self.assertEqual(self.ok("trim", "-n", " x ").out, b"x")
-        self.assertEqual(self.ok("trim", input=b"x\x0b\x0c\r\n").out, b"x\x0b\x0c\r\n\n")
-        self.fails(REFUSED, "empty or holds only blanks", "trim", " \t ")
-        self.fails(REFUSED, "empty or holds only blanks", "trim", "")
+        self.assertEqual(self.ok("trim", "-t", "\tab c\t ").out, b"ab c\n")
+        self.assertEqual(self.ok("trim", "-n", "-t", " x ").out, b"x")
+        self.assertEqual(self.ok("trim", "-t", "x\x0b\x0c\r\n").out, b"x\x0b\x0c\r\n\n")
+        self.fails(REFUSED, "empty or holds only blanks", "trim", "-t", " \t ")
+        self.fails(REFUSED, "empty or holds only blanks", "trim", "-t", "")
+        self.fails(REFUSED, "empty or holds only blanks", "trim", input=b" \n")
 
     def test_occurrences(self):
-        self.assertEqual(self.ok("occurrences", "aa", "aaaaa").text, "2\n")
-        self.assertEqual(self.ok("occurrences", "ab", "xabyabzab").text, "3\n")
-        self.assertEqual(self.ok("occurrences", "abc", "ab").text, "0\n")
+        self.assertEqual(self.ok("occurrences", "aa", "-t", "aaaaa").text, "2\n")
+        self.assertEqual(self.ok("occurrences", "ab", "-t", "xabyabzab").text, "3\n")
+        self.assertEqual(self.ok("occurrences", "abc", "-t", "ab").text, "0\n")
         self.write("t.txt", b"a\xc3\xa9b\xc3\xa9")
         self.write("pattern.txt", b"\xa9")
-        self.assertEqual(self.ok("occurrences", "é", "-i", "t.txt").text, "2\n")
-        self.fails(USAGE, "PATTERN is empty", "occurrences", "", "abc")
+        self.assertEqual(self.ok("occurrences", "é", "t.txt").text, "2\n")
+        self.fails(USAGE, "PATTERN is empty", "occurrences", "", "-t", "abc")
 
     def test_high_bit(self):
         self.assertEqual(self.ok("high-bit", "set", "0x41").text, "0xc1\n")
@@ -548,8 +805,279 @@ class Text(ToolTest):
         self.assertEqual(self.ok("high-bit", "clear", "0x80").text, "0x00\n")
 
     def test_text_from_standard_input_by_default(self):
-        self.assertEqual(self.ok("count", "-i", "-", input="héllo".encode()).text, "5\n")
-        self.fails(USAGE, "excludes", "count", "abc", "-i", "t.txt")
+        self.assertEqual(self.ok("count", "-", input="héllo".encode()).text, "5\n")
+        self.fails(USAGE, "excludes", "count", "-t", "abc", "t.txt")
+
+
+class Inputs(ToolTest):
+    """One convention everywhere: FILE..., - or nothing for standard input, -t TEXT."""
+
+    # A command line for every command that reads a text, and the file
+    # argument's place: the text is "abc" in a.txt.
+    READERS = [
+        ["crc16"], ["crc32"], ["nibble"], ["chain7", "--hex"], ["count"],
+        ["occurrences", "b"], ["trim"], ["substr", "1", "2"], ["byte-to-char", "2"],
+        ["char-to-byte", "2"], ["scramble", "-p", "3", "--hex"],
+    ]
+
+    def test_a_file_standard_input_and_a_literal_agree(self):
+        self.write("a.txt", "abc")
+        for command in self.READERS:
+            with self.subTest(command=command):
+                from_file = self.ok(*command, "a.txt").out
+                self.assertEqual(self.ok(*command, "-", input=b"abc").out, from_file)
+                self.assertEqual(self.ok(*command, input=b"abc").out, from_file)
+                self.assertEqual(self.ok(*command, "-t", "abc").out, from_file)
+                self.assertEqual(self.ok(*command, "--text", "abc").out, from_file)
+
+    def test_a_file_name_is_never_taken_as_the_text(self):
+        self.write("nine.txt", "123456789")
+        self.assertEqual(self.ok("crc16", "nine.txt").text, "0x29b1\n")
+        self.assertEqual(self.ok("crc16", "-t", "nine.txt").text, "0x714e\n")
+        self.assertEqual(self.ok("crc16", "-", input=b"123456789").text, "0x29b1\n")
+        self.fails(FILE_ERROR, "cannot read 'velnotra.txt'", "occurrences", "x", "velnotra.txt")
+        self.write("words.txt", "velnotra and velnotra, velnotravelnotra\n")
+        self.assertEqual(self.ok("occurrences", "velnotra", "words.txt").text, "4\n")
+
+    def test_several_files_print_value_and_name(self):
+        self.write("a.txt", "123456789")
+        self.write("b.txt", "héllo")
+        for command, values in ((["crc16"], ["0x29b1", "0x" + format(
+                crc_table_reference("héllo".encode(), 16, 0x1021, 0xFFFF), "04x")]),
+                                (["count"], ["9", "5"]), (["nibble"], ["2", None]),
+                                (["occurrences", "l"], ["0", "2"])):
+            with self.subTest(command=command):
+                lines = self.ok(*command, "a.txt", "-", "b.txt", input=b"x").text.splitlines()
+                self.assertEqual([line.split("  ")[1] for line in lines],
+                                 ["a.txt", "-", "b.txt"])
+                self.assertEqual(lines[0].split("  ")[0], values[0])
+                if values[1] is not None:
+                    self.assertEqual(lines[2].split("  ")[0], values[1])
+        self.assertEqual(self.ok("crc32", "-d", "a.txt").text.count("  "), 0)
+
+    def test_a_failing_file_among_several_is_reported_and_the_rest_still_run(self):
+        self.write("a.txt", "abc")
+        self.write("zero.txt", b"ab\0")
+        result = self.run_tool("count", "a.txt", "missing.txt", "zero.txt", "a.txt")
+        self.assertEqual(result.code, FILE_ERROR, result)
+        self.assertEqual(result.text, "3  a.txt\n3  a.txt\n")
+        self.assertIn("velnotra count: cannot read 'missing.txt'", result.err)
+        self.assertIn("velnotra count: 'zero.txt' holds a zero byte at offset 2", result.err)
+
+    def test_one_text_commands_take_one_file(self):
+        self.write("a.txt", "abc")
+        for command in (["trim"], ["chain7"], ["scramble", "-p", "3"], ["substr", "1", "1"],
+                        ["header", "read"], ["unscramble", "-p", "3"]):
+            with self.subTest(command=command):
+                self.fails(USAGE, "velnotra " + command[0], *command, "a.txt", "a.txt")
+
+    def test_the_final_line_end_rule(self):
+        # Text utilities: a final LF or CR LF of a file or pipe ends the line.
+        cases = [
+            (["trim"], b"  x  \n", b"x\n"),
+            (["trim"], b"  x  \r\n", b"x\n"),
+            (["trim", "-n"], b" x\n\n", b"x\n"),
+            (["count"], b"abc\n", b"3\n"),
+            (["count"], b"abc\r\n", b"3\n"),
+            (["count"], b"abc\r", b"4\n"),
+            (["count"], b"\n", b"0\n"),
+            (["occurrences", "\n"], b"a\nb\n", b"1\n"),
+            (["substr", "2", "9"], b"abc\n", b"bc\n"),
+            (["byte-to-char", "99"], b"ab\r\n", b"3\n"),
+            # Checksums and codecs: every byte.
+            (["crc16"], b"abc\n", self.ok("crc16", "-t", "abc\n").out),
+            (["nibble"], b"abc\r\n", self.ok("nibble", "-t", "abc\r\n").out),
+            (["chain7", "--hex"], b"ab\n", self.ok("chain7", "--hex", "-t", "ab\n").out),
+            (["scramble", "-p", "3", "--hex"], b"ab\n",
+             self.ok("scramble", "-p", "3", "--hex", "-t", "ab\n").out),
+        ]
+        for command, given, expected in cases:
+            with self.subTest(command=command, given=given):
+                self.assertEqual(self.ok(*command, input=given).out, expected)
+                self.write("in.txt", given)
+                self.assertEqual(self.ok(*command, "in.txt").out, expected)
+        # A literal is taken as given, its line end included.
+        self.assertEqual(self.ok("count", "-t", "abc\n").text, "4\n")
+
+    def test_long_inputs_stream_across_chunks(self):
+        # Lengths around the tool's 64 KiB chunks, held-back line ends and all.
+        for size in (65535, 65536, 65537, 65538, 200003):
+            data = no_zero_bytes(size, size)
+            self.write("in.bin", data)
+            with self.subTest(size=size):
+                self.assertEqual(self.ok("crc16", "in.bin").text,
+                                 f"0x{crc_table_reference(data, 16, 0x1021, 0xFFFF):04x}\n")
+                self.assertEqual(self.ok("crc32", "-", input=data).text,
+                                 f"0x{crc_table_reference(data, 32, 0x1EDC6F41, 0xFFFFFFFF):08x}\n")
+                self.assertEqual(self.ok("nibble", "in.bin").text,
+                                 f"{15 - (sum(data) & 15)}\n")
+                text = data[:-1] if data.endswith(b"\n") else data
+                self.assertEqual(self.ok("count", "in.bin").text, f"{walk_count(text)}\n")
+        # Matches and characters that straddle a chunk boundary.
+        letters = no_zero_bytes(300001, 7, b"ab")
+        self.write("ab.txt", letters)
+        for pattern in (b"ab", b"aab", b"abba", b"a" * 9, b"ba" * 40):
+            with self.subTest(pattern=pattern):
+                self.assertEqual(self.ok("occurrences", pattern.decode(), "ab.txt").text,
+                                 f"{letters.count(pattern)}\n")
+        leads = (b"x" * 65534 + "東".encode()) * 3
+        self.write("leads.txt", leads)
+        self.assertEqual(self.ok("count", "leads.txt").text, f"{walk_count(leads)}\n")
+
+    def test_a_zero_byte_is_refused_at_its_offset_in_a_long_input(self):
+        self.write("zero.bin", b"a" * 100000 + b"\0" + b"b" * 10)
+        for command in (["crc16"], ["crc32"], ["nibble"], ["count"], ["occurrences", "a"],
+                        ["trim"], ["scramble", "-p", "4"]):
+            with self.subTest(command=command):
+                self.fails(REFUSED, "'zero.bin' holds a zero byte at offset 100000", *command,
+                           "zero.bin")
+
+    @unittest.skipIf(UNDER_EMULATOR, "address-space limits do not apply to wine")
+    def test_checksums_and_counts_hold_little_memory(self):
+        if self.run_tool("crc32", "-t", "x", preexec_fn=self.limit_memory).code != OK:
+            self.skipTest("the tool cannot run in 64 MiB of address space (a sanitizer build)")
+        # 200 MB through a pipe under a 64 MiB address-space limit.
+        # (The checksums share the streaming with these; their chaining is
+        # checked against the reference above.)
+        for command, expected in ((["count"], "199065600"), (["occurrences", "a v"], "22118399"),
+                                  (["crc32", "-d"], None)):
+            with self.subTest(command=command):
+                writer = subprocess.Popen([sys.executable, "-c",
+                                           "import sys\nblock = b'velnotra ' * 8192\n"
+                                           "for _ in range(2700): sys.stdout.buffer.write(block)"],
+                                          stdout=subprocess.PIPE)
+                result = self.run_tool(*command, stdin=writer.stdout, input=None,
+                                       preexec_fn=self.limit_memory)
+                writer.stdout.close()
+                writer.wait()
+                self.assertEqual(result.code, OK, result)
+                if expected is not None:
+                    self.assertEqual(result.text, expected + "\n")
+
+    @staticmethod
+    def limit_memory():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+
+    def test_a_file_too_long_for_its_profile_is_refused_before_it_is_read(self):
+        # A sparse file of 3 GiB: reading it would take seconds and gigabytes.
+        with open(os.path.join(self.directory, "huge.txt"), "wb") as stream:
+            stream.truncate(3 << 30)
+        self.fails(REFUSED, "'huge.txt' is 3221225472 bytes", "scramble", "-p", "4", "huge.txt",
+                   timeout=30)
+        self.fails(REFUSED, "longer than any profile 4 scrambled text", "unscramble", "-p", "4",
+                   "huge.txt", timeout=30)
+        self.fails(REFUSED, ["'huge.txt' is 3221225472 bytes", "2147483646"], "trim",
+                   "huge.txt", timeout=30)
+        # A checksum stops at the zero byte, the first one.
+        self.fails(REFUSED, "zero byte at offset 0", "crc32", "huge.txt", timeout=30)
+
+    def test_standard_input_is_read_no_further_than_the_limit(self):
+        # An endless producer: the tool must stop and refuse, not read on.
+        producer = subprocess.Popen([sys.executable, "-c",
+                                     "import sys\ntry:\n while True: sys.stdout.buffer.write("
+                                     "b'y' * 65536)\nexcept (BrokenPipeError, OSError): pass"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            for profile, limit in (("3", 127), ("4", 262143)):
+                result = self.run_tool("scramble", "-p", profile, stdin=producer.stdout,
+                                       input=None, timeout=60)
+                self.assertEqual(result.code, REFUSED, result)
+                self.assertIn(f"standard input is more than {limit} bytes", result.err)
+            result = self.run_tool("scramble", "-p", "4", "--truncate", "--hex",
+                                   stdin=producer.stdout, input=None, timeout=60)
+            self.assertEqual(result.code, OK, result)
+            self.assertEqual(len(bytes.fromhex(result.text)), 4 + 262143)
+        finally:
+            producer.kill()
+            producer.stdout.close()
+            producer.wait()
+
+
+class Interrupts(ToolTest):
+    """A run stopped at a random point, by each signal that ends it: the old
+    output stays whole and nothing is left beside it.  Bounded in rounds;
+    VELNOTRA_KILL_ROUNDS sets how many."""
+
+    ROUNDS = int(os.environ.get("VELNOTRA_KILL_ROUNDS", "0")) or (4 if UNDER_EMULATOR else 25)
+    SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL]
+
+    @unittest.skipUnless(os.name == "posix", "POSIX signals")
+    def test_a_stopped_run_leaves_the_old_output_and_nothing_else(self):
+        import time
+        self.write("big.txt", no_zero_bytes(16 << 20, 14, b"abcdefgh\n"))
+        command = ([EMULATOR] if EMULATOR else []) + [CLI, "chain7", "big.txt", "-o", "out.bin"]
+        self.ok("chain7", "big.txt", "-o", "new.bin")
+        new = self.read("new.bin")
+        os.remove(self.path("new.bin"))
+        old = b"old output"
+        started = time.monotonic()
+        duration = self.run_duration(command)
+        generator = random.Random(14)
+        # Runs in all, runs that completed before the signal came, runs that
+        # left a temporary file, runs after which the output was neither the
+        # old one nor the new one, and runs that did not end on the signal.
+        figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0, "stuck": 0,
+                   "wine-term-leftovers": 0}
+        for _ in range(self.ROUNDS):
+            for signal_number in self.SIGNALS:
+                self.write("out.bin", old)
+                process = subprocess.Popen(command, cwd=self.directory,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+                time.sleep(generator.uniform(0, duration * 1.1))
+                process.send_signal(signal_number)
+                try:
+                    process.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    # Seen only under wine, about once in a few hundred
+                    # runs: its process spins after a signal and never ends.
+                    figures["stuck"] += 1
+                    process.kill()
+                    process.wait(timeout=60)
+                if EMULATOR:
+                    self.wait_for_wine()
+                output = self.read("out.bin")
+                figures["runs"] += 1
+                figures["completed"] += output == new
+                figures["damaged"] += output not in (old, new)
+                left = self.leftovers()
+                # Under wine a SIGTERM ends the process between two calls to
+                # wine's server, which is where the one step that has no
+                # protection lies: between taking the deletion mark off the
+                # finished temporary file and renaming it.  About one SIGTERM
+                # run in two hundred leaves it there (the old output whole);
+                # it is counted apart.
+                wine_term = EMULATOR and signal_number == signal.SIGTERM
+                figures["wine-term-leftovers" if wine_term else "leftovers"] += bool(left)
+                for name in left:
+                    os.remove(self.path(name))
+        if os.environ.get("VELNOTRA_KILL_ROUNDS"):
+            print(f"\n{figures} in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        self.assertEqual((figures["damaged"], figures["leftovers"]), (0, 0), figures)
+        if not EMULATOR:
+            self.assertEqual(figures["stuck"], 0, figures)
+        self.assertEqual(sorted(self.listing()), ["big.txt", "out.bin"])
+
+    def run_duration(self, command):
+        """The shortest of three whole runs: the first ones may include
+        starting wine's server."""
+        import time
+        durations = []
+        for _ in range(3):
+            began = time.monotonic()
+            subprocess.run(command, cwd=self.directory, check=True, timeout=120)
+            durations.append(time.monotonic() - began)
+        return min(durations)
+
+    def wait_for_wine(self):
+        """wineserver closes a killed process's handles, and so removes its
+        files marked for deletion, a moment after it has gone."""
+        import time
+        for _ in range(400):
+            if not self.leftovers():
+                return
+            time.sleep(0.05)
 
 
 class Demo(ToolTest):
@@ -692,6 +1220,13 @@ class Terminal(ToolTest):
                                             answers=["hunter2 secret"])
         self.assertEqual(code, OK, output)
         self.assertTrue(output.endswith(b"note"), output)
+
+    def test_an_empty_answer_at_the_prompt_is_refused(self):
+        code, output = self.run_on_terminal(
+            ["scramble", "-p", "0", "--text", "note", "-o", "s.vn"], answers=[""])
+        self.assertEqual(code, REFUSED, output)
+        self.assertIn(b"the passphrase from the terminal is empty", output)
+        self.assertFalse(self.exists("s.vn"))
 
     def test_two_different_passphrases_scramble_nothing(self):
         code, output = self.run_on_terminal(

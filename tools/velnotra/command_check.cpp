@@ -6,6 +6,7 @@
 #include "check/chain_transform.h"
 #include "check/check_nibble.h"
 #include "check/crc.h"
+#include "check/crc_kernels.h"
 #include "check/integer_transforms.h"
 #include "commands.h"
 #include "options.h"
@@ -13,11 +14,6 @@
 namespace velnotra::cli {
 
 namespace {
-
-struct Checksum {
-    TextInput input;
-    bool decimal = false;
-};
 
 std::string format_unsigned(std::uint32_t value, int hex_digits, bool decimal) {
     if (decimal) return std::to_string(value);
@@ -34,34 +30,66 @@ CLI::App* add_check_command(CLI::App& app, const std::string& name, const std::s
     return command;
 }
 
-using Crc = std::uint32_t (*)(const Bytes& text);
+// A CRC chained over the chunks of an input: the register after one chunk
+// is the starting value for the next, which gives the CRC of the whole.
+template <typename Register>
+class ChainedCrc final : public Digest {
+  public:
+    using Update = Register (*)(velnotra::CrcKernel, Register, const unsigned char*,
+                                std::size_t) noexcept;
+    ChainedCrc(Update chain, Register initial, int hex_digits, bool decimal)
+        : update_(chain), register_(initial), hex_digits_(hex_digits), decimal_(decimal) {}
+    void update(const unsigned char* data, std::size_t size) override {
+        register_ = update_(kernel_, register_, data, size);
+    }
+    std::string result() const override {
+        return format_unsigned(register_, hex_digits_, decimal_);
+    }
 
-void add_crc(CLI::App& app, const std::string& name, const std::string& summary, int hex_digits,
-             Crc crc, const std::string& footer) {
-    auto options = std::make_shared<Checksum>();
-    CLI::App* command = add_check_command(app, name, summary, footer);
-    add_text_input(*command, options->input);
-    command->add_flag("-d,--decimal", options->decimal, "Print the value in decimal");
-    command->callback([options, hex_digits, crc] {
-        const Bytes text = read_text(options->input);
-        emit_line(format_unsigned(crc(text), hex_digits, options->decimal));
+  private:
+    Update update_;
+    velnotra::CrcKernel kernel_ = velnotra::best_crc_kernel();
+    Register register_;
+    int hex_digits_;
+    bool decimal_;
+};
+
+template <typename Register>
+void add_crc(CLI::App& app, const std::string& name, const std::string& summary,
+             typename ChainedCrc<Register>::Update chain, Register initial,
+             const std::string& footer) {
+    auto decimal = std::make_shared<bool>(false);
+    CLI::App* command = add_check_command(app, name, summary, footer + kEveryByte);
+    command->add_flag("-d,--decimal", *decimal, "Print the value in decimal");
+    add_digest_sources(*command, FinalLineEnd::kept, [decimal, chain, initial] {
+        constexpr int hex_digits = sizeof(Register) * 2;
+        return std::make_unique<ChainedCrc<Register>>(chain, initial, hex_digits, *decimal);
     });
 }
 
+// The check nibble depends on the low four bits of the byte sum only.
+class NibbleSum final : public Digest {
+  public:
+    void update(const unsigned char* data, std::size_t size) override {
+        low_bits_ = (low_bits_ + 15u - velnotra::check_nibble(data, size)) & 0x0Fu;
+    }
+    std::string result() const override { return std::to_string(15u - low_bits_); }
+
+  private:
+    unsigned low_bits_ = 0;
+};
+
 void add_nibble(CLI::App& app) {
-    auto input = std::make_shared<TextInput>();
     CLI::App* command = add_check_command(
         app, "nibble", "The check nibble of a text: 15 minus the low 4 bits of its byte sum",
-        "\nExample:\n  velnotra nibble 123456789     # 2\n");
-    add_text_input(*command, *input);
-    command->callback([input] {
-        const Bytes text = read_text(*input);
-        emit_line(std::to_string(velnotra::record_check_nibble(text.data(), text.size())));
-    });
+        std::string("\nExample:\n  velnotra nibble -t 123456789     # 2\n"
+                    "  velnotra nibble *.txt\n") +
+            kEveryByte);
+    add_digest_sources(*command, FinalLineEnd::kept, [] { return std::make_unique<NibbleSum>(); });
 }
 
 struct ChainOptions {
-    TextInput input;
+    Sources sources;
     ByteOutput output;
 };
 
@@ -71,11 +99,12 @@ void add_chain7(CLI::App& app) {
         app, "chain7", "Map a text onto seven-bit bytes, each mixed with the byte before it",
         "\nThe result has one byte per text byte, each below 0x80, zero bytes included: it is "
         "binary,\nso redirect it or add --hex.\n\nExample:\n"
-        "  velnotra chain7 abc --hex     # 6f 74 77\n");
-    add_text_input(*command, options->input);
+        "  velnotra chain7 -t abc --hex     # 6f 74 77\n  velnotra chain7 notes.txt -o notes.c7\n" +
+            std::string(kEveryByte) + kOutputFile);
+    add_sources(*command, options->sources, "the text", false);
     add_byte_output(*command, options->output);
     command->callback([options] {
-        Bytes text = read_text(options->input);
+        Bytes text = read_whole_text(options->sources, FinalLineEnd::kept);
         Bytes out(text.size() + 1, 0);
         text.push_back(0);
         const std::int32_t written = velnotra::chain_seven_bit(text.data(), out.data());
@@ -115,17 +144,17 @@ void add_transform(CLI::App& app) {
 }  // namespace
 
 void add_check_commands(CLI::App& app) {
-    add_crc(
-        app, "crc16", "CRC-16/CCITT-FALSE of a text", 4,
-        [](const Bytes& text) -> std::uint32_t {
-            return velnotra::crc16_ccitt_false(text.data(), text.size());
-        },
-        "\nExample:\n  velnotra crc16 123456789     # 0x29b1\n  velnotra crc16 -i notes.txt\n");
-    add_crc(
-        app, "crc32", "The library's 32-bit CRC of a text", 8,
-        [](const Bytes& text) { return velnotra::crc32(text.data(), text.size()); },
+    add_crc<std::uint16_t>(app, "crc16", "CRC-16/CCITT-FALSE of a text",
+                           velnotra::crc16_ccitt_false_update, velnotra::kCrc16CcittInitial,
+                           "\nExample:\n  velnotra crc16 -t 123456789     # 0x29b1\n"
+                           "  velnotra crc16 notes.txt\n  velnotra crc16 *.txt     # one line "
+                           "a file: VALUE  NAME\n");
+    add_crc<std::uint32_t>(
+        app, "crc32", "The library's 32-bit CRC of a text", velnotra::crc32_update,
+        velnotra::kCrc32Initial,
         "\nThe same bitwise rule as crc16 on 32 bits, with a polynomial of the library's own: "
-        "not\nthe CRC-32 of zip or Ethernet.\n\nExample:\n  velnotra crc32 123456789\n");
+        "not\nthe CRC-32 of zip or Ethernet.\n\nExample:\n  velnotra crc32 -t 123456789\n"
+        "  velnotra crc32 notes.txt notes.vn\n");
     add_nibble(app);
     add_chain7(app);
     add_transform(app);

@@ -1,5 +1,6 @@
 // scramble, unscramble and header: the text scrambling codecs.
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <memory>
 
 #include "codec/codec.h"
@@ -171,9 +172,7 @@ ScrambledLayout check_scrambled(int profile, const Bytes& data) {
 
 struct ScrambleOptions {
     std::string profile;
-    ByteInput input;
-    std::string text;
-    CLI::Option* text_option = nullptr;
+    Sources sources;
     ByteOutput output;
     PassphraseSource passphrase;
     bool truncate = false;
@@ -195,31 +194,62 @@ int parse_profile(const std::string& text) {
     return parse_int32(text, "--profile", 0, 4);
 }
 
+// What to do with a text too long for the profile's header.
+std::string longer_text_advice(int profile, const ProfileFacts& facts) {
+    const std::string truncate =
+        "give --truncate to scramble only as many whole characters as "
+        "fit in " +
+        std::to_string(facts.capacity) + " bytes";
+    if (facts.header_size == 1)
+        return "use profile 4 or 0 for texts of up to " +
+               std::to_string(velnotra::kLengthHeaderMaxCount) + " bytes, or " + truncate;
+    return "no profile carries more: split the text into parts of at most " +
+           std::to_string(facts.capacity) + " bytes, or " + truncate + (profile == 4 ? "" : "");
+}
+
+[[noreturn]] void refuse_long_text(int profile, const ProfileFacts& facts, const std::string& name,
+                                   const std::string& size) {
+    refuse(name + " is " + size + " bytes and " + profile_name(profile) + "'s " +
+           facts.header_name + " carries at most " + std::to_string(facts.capacity) + "; " +
+           longer_text_advice(profile, facts));
+}
+
+// The text to scramble: a file too long for the profile is refused from its
+// size before it is read, and no input is read further than the profile
+// could use.
+Bytes scramble_input(const ScrambleOptions& options, int profile, const ProfileFacts& facts) {
+    if (options.sources.literal()) {
+        Bytes text(options.sources.text.begin(), options.sources.text.end());
+        refuse_zero_byte(text, "the text");
+        if (text.size() > facts.capacity && !options.truncate)
+            refuse_long_text(profile, facts, "the text", std::to_string(text.size()));
+        return text;
+    }
+    InputFile input(options.sources.names().front());
+    if (input.size() && *input.size() > facts.capacity && !options.truncate)
+        refuse_long_text(profile, facts, input.name(), std::to_string(*input.size()));
+    Bytes text = read_text(input, FinalLineEnd::kept, facts.capacity);
+    if (text.size() > facts.capacity && !options.truncate)
+        refuse_long_text(profile, facts, input.name(),
+                         "more than " + std::to_string(facts.capacity));
+    return text;
+}
+
+void truncate_to_profile(Bytes& text, const ProfileFacts& facts) {
+    const std::size_t keep = whole_sequences_within(text, facts.capacity);
+    std::fprintf(stderr,
+                 "velnotra scramble: note: --truncate: scrambled the first %zu bytes (whole "
+                 "characters) of a longer text\n",
+                 keep);
+    text.resize(keep);
+}
+
 void run_scramble(const ScrambleOptions& options) {
     const int profile = parse_profile(options.profile);
     const ProfileFacts facts = profile_facts(profile);
-    const bool from_argument = options.text_option->count() > 0;
-    Bytes text =
-        from_argument ? Bytes(options.text.begin(), options.text.end()) : read_input(options.input);
-    refuse_zero_byte(text, from_argument               ? std::string("the text")
-                           : options.input.path == "-" ? std::string("the text on standard input")
-                                                       : "'" + options.input.path + "'");
+    Bytes text = scramble_input(options, profile, facts);
     if (text.empty()) refuse("there is nothing to scramble: the text is empty");
-    if (text.size() > facts.capacity) {
-        const std::size_t keep = whole_sequences_within(text, facts.capacity);
-        if (!options.truncate) {
-            refuse("the text is " + std::to_string(text.size()) + " bytes and " +
-                   profile_name(profile) + "'s " + facts.header_name + " carries at most " +
-                   std::to_string(facts.capacity) +
-                   "; use profile 4 for longer texts, or give --truncate to scramble only the "
-                   "first " +
-                   std::to_string(keep) + " bytes (whole characters)");
-        }
-        std::fprintf(stderr,
-                     "velnotra scramble: note: --truncate: scrambled the first %zu of %zu bytes\n",
-                     keep, text.size());
-        text.resize(keep);
-    }
+    if (text.size() > facts.capacity) truncate_to_profile(text, facts);
     const std::unique_ptr<Passphrase> passphrase =
         passphrase_for(profile, options.passphrase, true);
     if (facts.header_size == 4) seed_from_clock();
@@ -259,11 +289,7 @@ void add_scramble(CLI::App& app) {
     command->add_option("-p,--profile", options->profile, "Codec profile, 0 to 4 (see below)")
         ->required()
         ->type_name("0-4");
-    CLI::Option* file = add_byte_input(*command, options->input, "Read the text from FILE", false);
-    options->text_option =
-        command->add_option("-t,--text", options->text, "Scramble TEXT instead of a file")
-            ->excludes(file);
-    file->excludes(options->text_option);
+    add_sources(*command, options->sources, "the text", false);
     add_byte_output(*command, options->output);
     add_passphrase_options(*command, options->passphrase);
     command->add_flag("--truncate", options->truncate,
@@ -276,7 +302,8 @@ void add_scramble(CLI::App& app) {
         "a\npassphrase, which comes from --passphrase-file, --passphrase-env or a prompt, never "
         "from\nthe command line.  The output is binary: redirect it, or add --hex.\n\n"
         "Example:\n  velnotra scramble -p 4 notes.txt -o notes.vn\n"
-        "  velnotra scramble -p 3 --text 'héllo' --hex\n");
+        "  velnotra scramble -p 3 --text 'héllo' --hex\n" +
+        std::string(kEveryByte) + kOutputFile);
     command->callback([options] { run_scramble(*options); });
 }
 
@@ -284,16 +311,62 @@ void add_scramble(CLI::App& app) {
 
 struct UnscrambleOptions {
     std::string profile;
-    ByteInput input;
+    Sources sources;
     ByteOutput output;
     PassphraseSource passphrase;
     bool truncate = false;
 };
 
+// The bytes of a binary input, at most limit + 1 of them (more show that the
+// input is longer): the literal text, a file or standard input as it
+// stands, or the bytes its hex digits give.  too_long hears of a file longer
+// than limit from its size, before anything is read.
+Bytes read_binary(const Sources& sources, std::size_t limit,
+                  const std::function<void(const std::string&, std::uint64_t)>& too_long) {
+    if (sources.literal() && !sources.from_hex)
+        return Bytes(sources.text.begin(), sources.text.end());
+    if (sources.from_hex) {
+        Sources text_only = sources;
+        text_only.from_hex = false;
+        return from_hex(read_whole_text(text_only, FinalLineEnd::kept),
+                        source_name(sources, sources.names().front()));
+    }
+    InputFile input(sources.names().front());
+    if (input.size() && *input.size() > limit) too_long(input.name(), *input.size());
+    hint_if_terminal(input);
+    return read_up_to(input, limit + 1);
+}
+
+// No scrambled text of a profile is longer than its header, the most its
+// header counts and the rest of a last character that began within it.
+std::size_t longest_scrambled(const ProfileFacts& facts) {
+    return facts.header_size + facts.capacity + velnotra::kLongestSequence - 1;
+}
+
+Bytes unscramble_input(const UnscrambleOptions& options, int profile, const ProfileFacts& facts) {
+    const std::size_t longest = longest_scrambled(facts);
+    const auto too_long = [&](const std::string& name, const std::string& size) {
+        refuse(name + " is " + size + " bytes, longer than any " + profile_name(profile) +
+               " scrambled text (at most " + std::to_string(longest) +
+               "); give --truncate to unscramble only the bytes its header counts");
+    };
+    Bytes data =
+        read_binary(options.sources, longest, [&](const std::string& name, std::uint64_t size) {
+            if (!options.truncate) too_long(name, std::to_string(size));
+        });
+    if (data.size() > longest) {
+        if (!options.truncate)
+            too_long(source_name(options.sources, options.sources.names().front()),
+                     "more than " + std::to_string(longest));
+        data.resize(longest);
+    }
+    return data;
+}
+
 void run_unscramble(const UnscrambleOptions& options) {
     const int profile = parse_profile(options.profile);
     const ProfileFacts facts = profile_facts(profile);
-    const Bytes data = read_input(options.input);
+    const Bytes data = unscramble_input(options, profile, facts);
     const ScrambledLayout layout = check_scrambled(profile, data);
     if (layout.trailing > 0 && !options.truncate) {
         refuse(std::to_string(layout.trailing) + " bytes follow the " +
@@ -321,7 +394,7 @@ void add_unscramble(CLI::App& app) {
     command->add_option("-p,--profile", options->profile, "Codec profile, 0 to 4")
         ->required()
         ->type_name("0-4");
-    add_byte_input(*command, options->input, "Read the scrambled text from FILE", true);
+    add_sources(*command, options->sources, "the scrambled text", false, true);
     add_byte_output(*command, options->output);
     add_passphrase_options(*command, options->passphrase);
     command->add_flag("--truncate", options->truncate,
@@ -330,7 +403,9 @@ void add_unscramble(CLI::App& app) {
         "\nNothing in a scrambled text names its profile: give the one it was scrambled with.\n"
         "A wrong profile or passphrase is not detected and yields other bytes.\n\n"
         "Example:\n  velnotra unscramble -p 4 notes.vn -o notes.txt\n"
-        "  velnotra scramble -p 3 --text 'héllo' | velnotra unscramble -p 3\n");
+        "  velnotra scramble -p 3 --text 'héllo' | velnotra unscramble -p 3\n"
+        "  velnotra unscramble -p 3 --from-hex -t '86 38 c9 53 0d 0d b5'     # héllo\n" +
+        std::string(kEveryByte) + kOutputFile);
     command->callback([options] { run_unscramble(*options); });
 }
 
@@ -359,11 +434,13 @@ void run_header_write(const HeaderWrite& options) {
 }
 
 struct HeaderRead {
-    ByteInput input;
+    Sources sources;
 };
 
 void run_header_read(const HeaderRead& options) {
-    const Bytes data = read_input(options.input);
+    // Only the first four bytes matter, and only they are read.
+    const Bytes data = read_binary(options.sources, velnotra::kLengthHeaderSize - 1,
+                                   [](const std::string&, std::uint64_t) {});
     if (data.size() < velnotra::kLengthHeaderSize) {
         refuse("a length header is 4 bytes and the input holds only " +
                std::to_string(data.size()));
@@ -401,18 +478,20 @@ void add_header_commands(CLI::App& app) {
                      "Use this key (3 to 63) instead of one drawn from the clock-seeded generator")
         ->type_name("KEY");
     add_byte_output(*writer, write->output);
-    writer->footer("\nExample:\n  velnotra header write 300 --key 44 --hex     # ba 92 96 ac\n");
+    writer->footer("\nExample:\n  velnotra header write 300 --key 44 --hex     # ba 92 96 ac\n" +
+                   std::string(kOutputFile));
     writer->callback([write] { run_header_write(*write); });
 
     auto read = std::make_shared<HeaderRead>();
     CLI::App* reader = header->add_subcommand("read", "Print the count a length header carries");
     reader->group("Commands");
-    add_byte_input(*reader, read->input, "Read the header from FILE", true);
+    add_sources(*reader, read->sources, "the header", false, true);
     reader->footer(
         "\nThe input's first four bytes are read, so the header of a profile-0 or profile-4 "
         "file reads as\nits payload's length.\n\nExample:\n"
         "  velnotra header read notes.vn\n"
-        "  echo 'ba 92 96 ac' | velnotra header read --from-hex     # prints 300\n");
+        "  echo 'ba 92 96 ac' | velnotra header read --from-hex     # prints 300\n" +
+        std::string(kEveryByte));
     reader->callback([read] { run_header_read(*read); });
 }
 

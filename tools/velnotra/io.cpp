@@ -1,11 +1,13 @@
 #include "io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
+#include "platform_text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -20,8 +22,6 @@
 
 namespace velnotra::cli {
 
-namespace {
-
 std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
@@ -29,6 +29,14 @@ std::string quoted(const std::string& path) {
 std::string errno_text(int error) {
     return std::strerror(error);
 }
+
+namespace {
+
+[[noreturn]] void cannot_read(const std::string& name, int error) {
+    file_error("cannot read " + name + ": " + errno_text(error));
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -61,6 +69,8 @@ std::string system_error_text(DWORD error) {
     return text;
 }
 
+namespace {
+
 std::FILE* open_for_reading(const std::string& path) {
     return _wfopen(widen(path).c_str(), L"rb");
 }
@@ -70,6 +80,13 @@ bool is_directory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream) {
+    struct _stat64 info {};
+    if (_fstat64(_fileno(stream), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool is_console(DWORD which) {
     HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
@@ -77,31 +94,11 @@ bool is_console(DWORD which) {
            GetConsoleMode(handle, &mode) != 0;
 }
 
-// An existing path that is not a disk file (NUL, CON, a pipe) is written in place.
-bool names_device(const std::wstring& path) {
-    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool device = GetFileType(handle) != FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return device;
-}
-
-void write_handle(HANDLE handle, const Bytes& data, const std::string& path) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const std::size_t left = data.size() - done;
-        const DWORD chunk = left > 0x10000000u ? 0x10000000u : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!WriteFile(handle, data.data() + done, chunk, &written, nullptr) || written == 0) {
-            const DWORD error = GetLastError();
-            file_error("cannot write " + quoted(path) + ": " + system_error_text(error));
-        }
-        done += written;
-    }
-}
+}  // namespace
 
 #else
+
+namespace {
 
 std::FILE* open_for_reading(const std::string& path) {
     return std::fopen(path.c_str(), "rb");
@@ -112,44 +109,57 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void write_fd(int fd, const Bytes& data, const std::string& path) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            file_error("cannot write " + quoted(path) + ": " + errno_text(error));
-        }
-        done += static_cast<std::size_t>(written);
-    }
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream) {
+    struct stat info {};
+    if (::fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
-// The permissions a newly created file would get: 0666 under the umask.
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
+}  // namespace
 
 #endif
 
-Bytes read_stream(std::FILE* stream, const std::string& name) {
-    Bytes data;
-    unsigned char chunk[65536];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, stream);
-        data.insert(data.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
+InputFile::InputFile(const std::string& path) {
+    if (path == "-") {
+        stream_ = stdin;
+        name_ = "standard input";
+    } else {
+        name_ = quoted(path);
+        if (is_directory(path)) file_error("cannot read " + name_ + ": it is a directory");
+        stream_ = open_for_reading(path);
+        if (stream_ == nullptr) cannot_read(name_, errno);
     }
-    if (std::ferror(stream)) {
-        const int error = errno;
-        file_error("cannot read " + name + ": " + errno_text(error));
+    size_ = regular_file_size(stream_);
+}
+
+InputFile::~InputFile() {
+    if (stream_ != nullptr && stream_ != stdin) std::fclose(stream_);
+}
+
+std::size_t InputFile::read(unsigned char* buffer, std::size_t size) {
+    const std::size_t got = std::fread(buffer, 1, size, stream_);
+    if (got == 0 && std::ferror(stream_)) cannot_read(name_, errno);
+    return got;
+}
+
+Bytes read_up_to(InputFile& input, std::size_t limit) {
+    Bytes data;
+    if (input.size())
+        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*input.size(), limit)));
+    unsigned char chunk[65536];
+    while (data.size() < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - data.size());
+        const std::size_t got = input.read(chunk, want);
+        if (got == 0) break;
+        data.insert(data.end(), chunk, chunk + got);
     }
     return data;
 }
 
-}  // namespace
+Bytes read_all(const std::string& path) {
+    InputFile input(path);
+    return read_up_to(input, SIZE_MAX);
+}
 
 void use_binary_stdio() {
 #ifdef _WIN32
@@ -158,67 +168,7 @@ void use_binary_stdio() {
 #endif
 }
 
-Bytes read_all(const std::string& path) {
-    if (path == "-") return read_stream(stdin, "standard input");
-    if (is_directory(path)) file_error("cannot read " + quoted(path) + ": it is a directory");
-    std::FILE* stream = open_for_reading(path);
-    if (stream == nullptr) {
-        const int error = errno;
-        file_error("cannot read " + quoted(path) + ": " + errno_text(error));
-    }
-    struct Closer {
-        std::FILE* stream;
-        ~Closer() { std::fclose(stream); }
-    } closer{stream};
-    return read_stream(stream, quoted(path));
-}
-
 #ifdef _WIN32
-
-void write_file_whole(const std::string& path, const Bytes& data) {
-    const std::wstring wide = widen(path);
-    if (is_directory(path)) file_error("cannot write " + quoted(path) + ": it is a directory");
-    if (names_device(wide)) {
-        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            file_error("cannot write " + quoted(path) + ": " + system_error_text(error));
-        }
-        struct Closer {
-            HANDLE handle;
-            ~Closer() { CloseHandle(handle); }
-        } closer{handle};
-        write_handle(handle, data, path);
-        return;
-    }
-    std::wstring temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = wide + L".velnotra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(attempt);
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS || attempt > 100)
-                file_error("cannot write " + quoted(path) + ": " + system_error_text(error));
-        }
-    }
-    try {
-        write_handle(handle, data, path);
-    } catch (...) {
-        CloseHandle(handle);
-        DeleteFileW(temporary.c_str());
-        throw;
-    }
-    if (!CloseHandle(handle) ||
-        !MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        file_error("cannot write " + quoted(path) + ": " + system_error_text(error));
-    }
-}
 
 bool stdin_is_terminal() {
     return is_console(STD_INPUT_HANDLE);
@@ -255,63 +205,6 @@ void remove_directory(const std::string& path) {
 }
 
 #else
-
-// A symbolic link stays a link: the file it names is the one replaced.
-std::string link_target(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
-void write_file_whole(const std::string& named, const Bytes& data) {
-    const std::string path = link_target(named);
-    if (is_directory(path)) file_error("cannot write " + quoted(named) + ": it is a directory");
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe: nothing to replace, the bytes go straight in.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            file_error("cannot write " + quoted(named) + ": " + errno_text(error));
-        }
-        struct Closer {
-            int fd;
-            ~Closer() { ::close(fd); }
-        } closer{fd};
-        write_fd(fd, data, named);
-        return;
-    }
-    std::string temporary = path + ".velnotra-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        const int error = errno;
-        file_error("cannot write " + quoted(named) + ": " + errno_text(error));
-    }
-    try {
-        write_fd(fd, data, named);
-        // mkstemp creates the file private; give it the mode the file had,
-        // or the one a new file gets.
-        const mode_t mode = exists ? (existing.st_mode & 07777) : new_file_mode();
-        if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-            const int error = errno;
-            file_error("cannot write " + quoted(named) + ": " + errno_text(error));
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        file_error("cannot write " + quoted(named) + ": " + errno_text(error));
-    }
-}
 
 bool stdin_is_terminal() {
     return ::isatty(STDIN_FILENO) == 1;

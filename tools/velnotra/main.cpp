@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "console.h"
 #include "errors.h"
+#include "guidance.h"
 #include "io.h"
 
 namespace {
@@ -19,10 +21,16 @@ constexpr const char* kDescription =
     "it.";
 
 constexpr const char* kFooter =
-    "\nRun 'velnotra COMMAND --help' for a command's options and an example.\n"
+    "\nRun 'velnotra help COMMAND' (or 'velnotra COMMAND --help') for a command's options and "
+    "an example.\n"
     "Start with 'velnotra demo'.\n\n"
     "Exit status: 0 success; 1 input refused (it would lose or invent data, see the message);\n"
-    "2 wrong command line; 3 a file or stream could not be read or written (or memory ran out).\n";
+    "2 wrong command line; 3 a file or stream could not be read or written (or memory ran out).\n"
+    "\nInput: every command that takes a text reads FILE, or standard input for - or no FILE, "
+    "or\ntakes -t TEXT itself.  The checksums and the codecs take every byte of a file or "
+    "pipe; the\ntext utilities take a final line end (LF or CR LF) there as the end of the "
+    "last line,\nnot as part of the text.  crc16, crc32, nibble, count and occurrences take "
+    "several\nfiles and print VALUE  NAME for each.\n";
 
 // "velnotra header write": the command that was running, for messages.
 std::string command_path(const CLI::App& app) {
@@ -38,7 +46,8 @@ std::string command_path(const CLI::App& app) {
 }
 
 void report(const std::string& where, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
+    // An empty message was reported where it arose.
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
 }
 
 }  // namespace
@@ -49,7 +58,6 @@ int main(int argc, char** argv) {
     velnotra::cli::Utf8Arguments arguments(argc, argv);
 
     CLI::App app{kDescription, "velnotra"};
-    app.set_version_flag("--version", "velnotra " VELNOTRA_VERSION);
     app.footer(kFooter);
     app.require_subcommand(1);
     app.get_formatter()->column_width(34);
@@ -57,20 +65,23 @@ int main(int argc, char** argv) {
     velnotra::cli::add_codec_commands(app);
     velnotra::cli::add_check_commands(app);
     velnotra::cli::add_text_commands(app);
+    app.add_subcommand("help", "Show the help of a command: velnotra help COMMAND")
+        ->group(velnotra::cli::kDemoGroup)
+        ->footer("\nExample:\n  velnotra help scramble\n  velnotra help header write\n")
+        ->allow_extras();
+    velnotra::cli::add_version_flags(app, "velnotra " VELNOTRA_VERSION);
 
     if (arguments.count() <= 1) {
         std::fputs(app.help().c_str(), stderr);
         return static_cast<int>(velnotra::cli::Exit::usage);
     }
-    const std::string first = arguments.values()[1];
-    if (first.empty() || first[0] != '-') {
-        const auto known = app.get_subcommands(
-            [&](const CLI::App* command) { return command->get_name() == first; });
-        if (known.empty()) {
-            report("velnotra", "unknown command '" + first +
-                                   "'; run 'velnotra --help' for the list of commands");
-            return static_cast<int>(velnotra::cli::Exit::usage);
-        }
+    const std::vector<std::string> words(arguments.values(),
+                                         arguments.values() + arguments.count());
+    if (words[1] == "help" && (words.size() == 2 || words[2].front() != '-'))
+        return velnotra::cli::run_help_command(app, {words.begin() + 2, words.end()});
+    if (const auto unknown = velnotra::cli::unknown_word(app, words)) {
+        report("velnotra", *unknown);
+        return static_cast<int>(velnotra::cli::Exit::usage);
     }
     try {
         app.parse(arguments.count(), arguments.values());

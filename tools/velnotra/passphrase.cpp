@@ -28,12 +28,15 @@ std::string first_line(const Bytes& contents) {
     return text;
 }
 
-std::string checked(std::string text, const std::string& origin) {
+std::string checked(std::string text, const std::string& origin, bool allow_empty) {
     if (text.find('\0') != std::string::npos) {
         wipe(text);
         refuse("the passphrase from " + origin +
                " holds a zero byte; the library reads a passphrase only up to its first zero byte");
     }
+    if (text.empty() && !allow_empty)
+        refuse("the passphrase from " + origin +
+               " is empty; give --allow-empty-passphrase if an empty passphrase is meant");
     return text;
 }
 
@@ -51,6 +54,8 @@ void add_passphrase_options(CLI::App& command, PassphraseSource& source) {
             ->type_name("VAR");
     file->excludes(variable);
     variable->excludes(file);
+    command.add_flag("--allow-empty-passphrase", source.allow_empty,
+                     "Profile 0: take an empty passphrase instead of refusing it");
 }
 
 bool passphrase_given(const PassphraseSource& source) {
@@ -66,12 +71,12 @@ Passphrase obtain_passphrase(const PassphraseSource& source, bool confirm) {
         Bytes contents = read_all(source.file);
         std::string text = first_line(contents);
         for (unsigned char& byte : contents) byte = 0;
-        return Passphrase(checked(std::move(text), "'" + source.file + "'"));
+        return Passphrase(checked(std::move(text), "'" + source.file + "'", source.allow_empty));
     }
     if (!source.environment.empty()) {
         std::optional<std::string> value = environment_variable(source.environment);
         if (!value) usage_error("the environment variable " + source.environment + " is not set");
-        return Passphrase(checked(std::move(*value), source.environment));
+        return Passphrase(checked(std::move(*value), source.environment, source.allow_empty));
     }
     std::optional<std::string> typed = read_hidden_line("Passphrase: ");
     if (!typed) {
@@ -79,7 +84,7 @@ Passphrase obtain_passphrase(const PassphraseSource& source, bool confirm) {
             "profile 0 needs a passphrase and there is no terminal to ask for it; give "
             "--passphrase-file FILE or --passphrase-env VAR");
     }
-    Passphrase passphrase(checked(std::move(*typed), "the terminal"));
+    Passphrase passphrase(checked(std::move(*typed), "the terminal", source.allow_empty));
     if (confirm) {
         std::optional<std::string> again = read_hidden_line("Passphrase again: ");
         const bool same = again && *again == passphrase.c_str();

@@ -13,8 +13,9 @@ class App;
 namespace velnotra::cli {
 
 struct PassphraseSource {
-    std::string file;         // --passphrase-file: the file's first line
-    std::string environment;  // --passphrase-env: the variable's value
+    std::string file;          // --passphrase-file: the file's first line
+    std::string environment;   // --passphrase-env: the variable's value
+    bool allow_empty = false;  // --allow-empty-passphrase
 };
 
 void add_passphrase_options(CLI::App& command, PassphraseSource& source);
@@ -39,7 +40,9 @@ class Passphrase {
 
 // The passphrase from the file or the variable, or else from a prompt on the
 // terminal; confirm asks twice.  Refuses a passphrase with a zero byte (the
-// library reads it up to the first one).
+// library reads it up to the first one), and an empty one unless allowed:
+// an empty file, an unset-looking variable or a stray Enter at the prompt
+// would otherwise scramble under a passphrase nobody chose.
 Passphrase obtain_passphrase(const PassphraseSource& source, bool confirm);
 
 }  // namespace velnotra::cli
