@@ -48,7 +48,7 @@ class ChainedCrc final : public Digest {
 
   private:
     Update update_;
-    velnotra::CrcKernel kernel_ = velnotra::best_crc_kernel();
+    velnotra::CrcKernel kernel_ = velnotra::crc_kernel_in_use();
     Register register_;
     int hex_digits_;
     bool decimal_;
