@@ -6,9 +6,10 @@
 #                           parser), valgrind, Python 3 with venv and
 #                           pkg-config (tool, binding and package tests),
 #                           clang with libFuzzer and the sanitizer runtimes
-#                           (fuzz targets), gcovr (coverage), mingw-w64 and
-#                           wine for both Windows
-#                           architectures, fpc, lld and dpkg-dev (packages)
+#                           (fuzz targets), gcovr (coverage), clang-format-14
+#                           (the format check), qemu-user (older processors),
+#                           mingw-w64 and wine for both Windows architectures,
+#                           fpc, lld and dpkg-dev (packages)
 #   install-deps.sh build   only what building the library and the tool needs
 #   install-deps.sh --packages PACKAGE...
 #                           exactly the packages named (for other scripts)
@@ -19,7 +20,8 @@ cd "$(dirname "$0")/.."
 . scripts/apt.sh
 
 build_packages=(cmake ninja-build g++ libcli11-dev)
-test_packages=(googletest valgrind python3 python3-venv pkg-config clang-14 libclang-rt-14-dev gcovr)
+test_packages=(googletest valgrind python3 python3-venv pkg-config clang-14 libclang-rt-14-dev gcovr
+  clang-format-14 qemu-user)
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64)
 # The packages' tests: the Pascal unit, lld-link for the MSVC import library,
 # dpkg-shlibdeps.

@@ -8,9 +8,11 @@
 #
 #   scripts/test-all.sh [STEP...]
 #
-# Steps: the workflow presets linux, linux-sanitize, windows, windows64,
-# linux-tsan, and package (the zips and .debs, built and tested by
-# scripts/package.sh), valgrind, coverage, fuzz (default: all of them).
+# Steps: format (every C and C++ file against .clang-format), the workflow
+# presets linux, linux-sanitize, windows, windows64 and linux-tsan,
+# cpu-models (the library as shipped under emulated older processors),
+# package (the zips and .debs, built and tested by scripts/package.sh),
+# valgrind, coverage, fuzz (default: all of them).
 # VELNOTRA_FUZZ_SECONDS sets the time per fuzz target (default 45).
 #
 # Each step's whole output goes to build/logs/STEP.log; the terminal gets one
@@ -132,13 +134,15 @@ run_step() {
 }
 
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(linux linux-sanitize windows windows64 package valgrind linux-tsan coverage fuzz)
+[ ${#steps[@]} -gt 0 ] || steps=(format linux linux-sanitize windows windows64 cpu-models package valgrind linux-tsan
+  coverage fuzz)
 for step in "${steps[@]}"; do
   case $step in
     package) run_step package bash scripts/package.sh --test win32 win64 deb ;;
     valgrind) run_step valgrind bash scripts/valgrind.sh ;;
     coverage) run_step coverage bash scripts/coverage.sh ;;
     cpu-models) run_step cpu-models bash scripts/cpu-models.sh ;;
+    format) run_step format bash scripts/check-format.sh ;;
     fuzz) run_step fuzz bash scripts/fuzz.sh -t "${VELNOTRA_FUZZ_SECONDS:-45}" ;;
     *) run_step "$step" cmake --workflow --preset "$step" ;;
   esac
