@@ -59,14 +59,14 @@ void register_count_header_profile(const std::string& scramble_name, Scrambler s
                                    int32_t (*unscramble)(const char*, char*)) {
     // Profile 3's scrambler is timed through the core as well.
     const std::string reference =
-        scramble_name == "v0943163" ? " codec/" + scramble_name + ".reference" : "";
-    register_text_benchmark("codec/" + scramble_name, "baseline/memcpy baseline/strlen" + reference,
+        scramble_name == "v0943163" ? "codec/" + scramble_name + ".reference" : "";
+    register_text_benchmark("codec/" + scramble_name, reference,
                             [scramble](TextSet& set, std::size_t i) {
                                 benchmark::DoNotOptimize(scramble(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
     register_text_benchmark(
-        "codec/" + unscramble_name, "baseline/memcpy baseline/strlen", [] {},
+        "codec/" + unscramble_name, "", [] {},
         [scramble, unscramble](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(unscramble(scrambled(set, i, scramble, 1), set.out(i)));
             benchmark::ClobberMemory();
@@ -80,8 +80,7 @@ void register_kernel(velnotra::CodecKernel kernel) {
     const auto select = [kernel] { velnotra::force_codec_kernel(kernel); };
     const bool reference = kernel == velnotra::CodecKernel::kReference;
     const auto vs = [reference](const char* name) {
-        const std::string baselines = "baseline/memcpy baseline/strlen";
-        return reference ? baselines : baselines + " codec/" + name + ".reference";
+        return reference ? std::string() : "codec/" + std::string(name) + ".reference";
     };
     register_text_benchmark(
         "codec/v0943163" + suffix, vs("v0943163"), select, [](TextSet& set, std::size_t i) {
@@ -120,21 +119,20 @@ const bool registered = [] {
     // Profile 2 has no scrambler of its own; its unscrambler reads any
     // count-header text, profile 3's here.
     register_text_benchmark(
-        "codec/z0242268", "baseline/memcpy baseline/strlen", [] {},
+        "codec/z0242268", "", [] {},
         [](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(z0242268(scrambled(set, i, v0943163, 1), set.out(i)));
             benchmark::ClobberMemory();
         },
         kCountHeaderLargest);
 
-    register_text_benchmark("codec/x0798707",
-                            "baseline/memcpy baseline/strlen codec/x0798707.reference",
+    register_text_benchmark("codec/x0798707", "codec/x0798707.reference",
                             [](TextSet& set, std::size_t i) {
                                 benchmark::DoNotOptimize(x0798707(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
     register_text_benchmark(
-        "codec/v0850872", "baseline/memcpy baseline/strlen codec/v0850872.reference", [] {},
+        "codec/v0850872", "codec/v0850872.reference", [] {},
         [](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(v0850872(scrambled(set, i, x0798707, 4), set.out(i)));
             benchmark::ClobberMemory();
@@ -144,7 +142,7 @@ const bool registered = [] {
     // and a payload, which is all profile 0 asks for) into the buffer, so
     // the figure includes a memcpy of the text.
     register_text_benchmark(
-        "codec/w0819378", "baseline/memcpy baseline/strlen codec/w0819378.reference", [] {},
+        "codec/w0819378", "codec/w0819378.reference", [] {},
         [](TextSet& set, std::size_t i) {
             std::memcpy(set.out(i), scrambled(set, i, x0798707, 4), set.size() + 5);
             benchmark::DoNotOptimize(w0819378("passphrase", set.out(i)));
