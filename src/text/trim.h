@@ -16,6 +16,12 @@ constexpr bool is_blank(unsigned char byte) noexcept {
 // nothing, when the text is empty or holds only blanks.  The copy runs front
 // to back and its source never starts before its destination, so out may be
 // the text itself (trimming in place); it must not overlap it otherwise.
+// Measures the text, then scans for blanks from each end 16 bytes at a time
+// where the processor has SSE2.
 bool trim_blanks(const unsigned char* text, unsigned char* out) noexcept;
+
+// The same result by one byte at a time: the reference the fast form is
+// tested against.
+bool trim_blanks_reference(const unsigned char* text, unsigned char* out) noexcept;
 
 }  // namespace velnotra
