@@ -201,17 +201,53 @@ void reset_codec_kernel() noexcept {
     active_entry.store(nullptr, std::memory_order_relaxed);
 }
 
+namespace {
+
+void scramble_with(const KernelEntry& kernel, const CodecTables& tables, const unsigned char* text,
+                   std::size_t n, unsigned char* out) noexcept {
+    const std::size_t done = kernel.scramble(tables, text, n, out);
+    scramble_tail(tables, text, done, n, out);
+}
+
+// Every byte before the count and before the terminator is consumed, so the
+// bulk may read and write all of them; the tail finds the end.
+std::size_t unscramble_with(const KernelEntry& kernel, const CodecTables& tables,
+                            const unsigned char* payload, std::size_t count, std::size_t present,
+                            unsigned char* out) noexcept {
+    const std::size_t done = kernel.unscramble(tables, payload, present, out);
+    return unscramble_tail(tables, payload, done, count, out);
+}
+
+// Tables built for the call (profile 0) live in a frame of their own, so
+// that the constant profiles' calls do not set up 1.2 KiB of stack for them.
+__attribute__((noinline)) void scramble_with_built_tables(const KernelEntry& kernel,
+                                                          const CodecProfile& profile,
+                                                          const unsigned char* text, std::size_t n,
+                                                          unsigned char* out) noexcept {
+    CodecTables built;
+    scramble_with(kernel, *tables_for(profile, CodecDirection::kScramble, built), text, n, out);
+}
+
+__attribute__((noinline)) std::size_t unscramble_with_built_tables(
+    const KernelEntry& kernel, const CodecProfile& profile, const unsigned char* payload,
+    std::size_t count, std::size_t present, unsigned char* out) noexcept {
+    CodecTables built;
+    return unscramble_with(kernel, *tables_for(profile, CodecDirection::kUnscramble, built),
+                           payload, count, present, out);
+}
+
+}  // namespace
+
 void scramble_payload_fast(const CodecProfile& profile, const unsigned char* text, std::size_t n,
                            unsigned char* out) noexcept {
     const KernelEntry& kernel = active();
     if (kernel.scramble == nullptr) {
         scramble_payload(profile, text, n, out);
-        return;
+    } else if (profile.tables == nullptr) {
+        scramble_with_built_tables(kernel, profile, text, n, out);
+    } else {
+        scramble_with(kernel, profile.tables->scramble, text, n, out);
     }
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kScramble, built);
-    const std::size_t done = kernel.scramble(*tables, text, n, out);
-    scramble_tail(*tables, text, done, n, out);
 }
 
 std::size_t unscramble_payload_fast(const CodecProfile& profile, const unsigned char* payload,
@@ -226,12 +262,9 @@ std::size_t unscramble_present_payload(const CodecProfile& profile, const unsign
                                        unsigned char* out) noexcept {
     const KernelEntry& kernel = active();
     if (kernel.unscramble == nullptr) return unscramble_payload(profile, payload, count, out);
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kUnscramble, built);
-    // Every byte before the count and before the terminator is consumed, so
-    // the bulk may read and write all of them; the tail finds the end.
-    const std::size_t done = kernel.unscramble(*tables, payload, present, out);
-    return unscramble_tail(*tables, payload, done, count, out);
+    if (profile.tables == nullptr)
+        return unscramble_with_built_tables(kernel, profile, payload, count, present, out);
+    return unscramble_with(kernel, profile.tables->unscramble, payload, count, present, out);
 }
 
 }  // namespace velnotra
