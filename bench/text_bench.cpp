@@ -91,8 +91,14 @@ void register_character_functions() {
 }
 
 void register_byte_functions() {
-    register_text_benchmark("text/s0532462", "", [](TextSet& set, std::size_t i) {
-        benchmark::DoNotOptimize(s0532462(set.text(i), set.out(i)));
+    register_text_benchmark("text/s0532462", "text/s0532462.reference",
+                            [](TextSet& set, std::size_t i) {
+                                benchmark::DoNotOptimize(s0532462(set.text(i), set.out(i)));
+                                benchmark::ClobberMemory();
+                            });
+    register_text_benchmark("text/s0532462.reference", "", [](TextSet& set, std::size_t i) {
+        benchmark::DoNotOptimize(velnotra::trim_blanks_reference(
+            set.bytes(i), reinterpret_cast<unsigned char*>(set.out(i))));
         benchmark::ClobberMemory();
     });
     register_text_benchmark("text/v1270983", "", [](TextSet& set, std::size_t i) {

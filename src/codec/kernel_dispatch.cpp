@@ -158,7 +158,7 @@ const CodecTables* tables_for(const CodecProfile& profile, CodecDirection direct
         return direction == CodecDirection::kScramble ? &profile.tables->scramble
                                                       : &profile.tables->unscramble;
     if (has_passphrase_parameters(profile)) {
-        build_passphrase_tables(profile, direction, built);
+        build_passphrase_tables_at_run_time(profile, direction, built);
     } else {
         built = make_codec_tables(profile, direction);
     }

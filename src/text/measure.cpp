@@ -65,24 +65,16 @@ __attribute__((target("sse2"))) VELNOTRA_REALIGN_STACK std::size_t aligned_scan(
     return limit;
 }
 
-bool has_sse2() noexcept {
-#if defined(__x86_64__) || defined(__SSE2__)
-    return true;
-#else
-    return __builtin_cpu_supports("sse2");
-#endif
-}
-
 }  // namespace
 
 std::size_t measure_text(const unsigned char* text) noexcept {
-    if (!has_sse2()) return measure_text_reference(text);
+    if (!processor_has_sse2()) return measure_text_reference(text);
     return aligned_scan(text, SIZE_MAX);
 }
 
 std::size_t measure_text_up_to(const unsigned char* text, std::size_t limit) noexcept {
     if (limit == 0) return 0;
-    if (!has_sse2()) return measure_text_up_to_reference(text, limit);
+    if (!processor_has_sse2()) return measure_text_up_to_reference(text, limit);
     return aligned_scan(text, limit);
 }
 

@@ -43,6 +43,19 @@ __attribute__((target("sse2"))) inline unsigned non_blanks_in(const unsigned cha
     return ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
 }
 
+// Copies length bytes (16 or more) from text to out front to back, out being
+// text itself, before it or apart from it: every 16-byte block is loaded
+// before it is stored, and the last 16 bytes are loaded before any store.
+__attribute__((target("sse2"))) VELNOTRA_REALIGN_STACK void copy_forward_sse2(
+    unsigned char* out, const unsigned char* text, std::size_t length) noexcept {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
+    for (std::size_t i = 0; length - i > 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), last);
+}
+
 __attribute__((target("sse2"))) VELNOTRA_REALIGN_STACK std::size_t first_non_blank_sse2(
     const unsigned char* text, std::size_t n) noexcept {
     std::size_t i = 0;
@@ -62,19 +75,11 @@ __attribute__((target("sse2"))) VELNOTRA_REALIGN_STACK std::size_t end_of_non_bl
     return drop_trailing_blanks(text, first, end);
 }
 
-bool has_sse2() noexcept {
-#if defined(__x86_64__) || defined(__SSE2__)
-    return true;
-#else
-    return __builtin_cpu_supports("sse2");
-#endif
-}
-
 #endif
 
 std::size_t first_non_blank(const unsigned char* text, std::size_t n) noexcept {
 #ifdef VELNOTRA_TRIM_SSE2
-    if (has_sse2()) return first_non_blank_sse2(text, n);
+    if (processor_has_sse2()) return first_non_blank_sse2(text, n);
 #endif
     return skip_leading_blanks(text, 0, n);
 }
@@ -82,9 +87,28 @@ std::size_t first_non_blank(const unsigned char* text, std::size_t n) noexcept {
 std::size_t end_of_non_blanks(const unsigned char* text, std::size_t first,
                               std::size_t end) noexcept {
 #ifdef VELNOTRA_TRIM_SSE2
-    if (has_sse2()) return end_of_non_blanks_sse2(text, first, end);
+    if (processor_has_sse2()) return end_of_non_blanks_sse2(text, first, end);
 #endif
     return drop_trailing_blanks(text, first, end);
+}
+
+// The trimmed bytes to out; with out == text they move towards the front,
+// which memmove and a front-to-back copy both do as the byte loop of the
+// reference does.  Short copies stay in the library: a C library call
+// costs more than the copy there (msvcrt's memmove under wine most of all).
+void copy_forward(unsigned char* out, const unsigned char* text, std::size_t length) noexcept {
+    constexpr std::size_t kShort = 256;
+    if (length >= kShort) {
+        std::memmove(out, text, length);
+        return;
+    }
+#ifdef VELNOTRA_TRIM_SSE2
+    if (length >= 16 && processor_has_sse2()) {
+        copy_forward_sse2(out, text, length);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < length; ++i) out[i] = text[i];
 }
 
 }  // namespace
@@ -94,9 +118,7 @@ bool trim_blanks(const unsigned char* text, unsigned char* out) noexcept {
     const std::size_t first = first_non_blank(text, n);
     if (first == n) return false;  // empty, or blanks only
     const std::size_t length = end_of_non_blanks(text, first, n) - first;
-    // With out == text the bytes move towards the front; memmove copies
-    // them as the byte loop of the reference does.
-    std::memmove(out, text + first, length);
+    copy_forward(out, text + first, length);
     out[length] = 0;
     return true;
 }
