@@ -164,10 +164,11 @@ inline constexpr std::size_t kLongestClaim = 6;
 
 // A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
 // bytes that begin a character of k bytes or more (k = 2..6) when the walk
-// reaches them.  FE and FF are characters of one byte.
+// reaches them.  FE and FF are characters of one byte.  Returns the bytes of
+// F8 and above, which the check never passes.
 template <typename Ops, std::size_t kVectors>
-void classify_block(const typename Ops::Vector (&v)[kVectors],
-                    std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
+std::uint64_t classify_block(const typename Ops::Vector (&v)[kVectors],
+                             std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
     // Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above.
     constexpr int kBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};  // C0 E0 F0 F8 FC FE
     std::uint64_t from[6] = {};
@@ -181,6 +182,7 @@ void classify_block(const typename Ops::Vector (&v)[kVectors],
     at_least[0] = at_least[1] = ~std::uint64_t{0};
     for (std::size_t length = 2; length <= kLongestClaim; ++length)
         at_least[length] = from[length - 2] & ~from[5];
+    return from[3];
 }
 
 // The bytes that the characters beginning at the bytes of leads claim, and
@@ -216,14 +218,17 @@ inline std::uint64_t settle_block(const std::uint64_t (&at_least)[kLongestClaim 
     return claimed;
 }
 
-// The characters of a 64-byte block that the check rejected, settled; carry
-// goes in for this block and comes out for the next.
+// The characters of a 64-byte block, settled; carry goes in for this block
+// and comes out for the next.  well_formed tells whether the check would
+// have passed the block: no lead byte claimed, none of F8 and above.
 template <typename Ops, std::size_t kVectors>
 inline std::size_t settled_characters(const typename Ops::Vector (&v)[kVectors],
-                                      std::uint64_t& carry) noexcept {
+                                      std::uint64_t& carry, bool& well_formed) noexcept {
     std::uint64_t at_least[kLongestClaim + 1];
-    classify_block<Ops>(v, at_least);
+    const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
+    const std::uint64_t leads = at_least[2] & ~carry;
     const std::uint64_t claimed = settle_block(at_least, carry);
+    well_formed = unhandled == 0 && (leads & claimed) == 0;
     return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
            Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
 }
@@ -234,9 +239,11 @@ inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
 }
 
 // The main walk over blocks of 64 bytes.  ASCII blocks that nothing claims
-// into are taken at once, well-formed ones by the check; a block the check
-// rejects is settled on bit masks, whatever its bytes, so that malformed text
-// and random bytes stay in blocks too.
+// into are taken at once, well-formed ones by the check.  From a block the
+// check rejects on, blocks are settled on bit masks, whatever their bytes,
+// until one is well-formed and leaves nothing claimed in the next; then the
+// check takes over again.  So malformed text and random bytes stay in blocks
+// too, and the checked loop stays as lean as for well-formed text alone.
 template <typename Ops>
 BlockWalk walk_blocks(const unsigned char* text, std::size_t from, std::size_t end,
                       std::size_t max_characters) noexcept {
@@ -246,47 +253,67 @@ BlockWalk walk_blocks(const unsigned char* text, std::size_t from, std::size_t e
 
     std::size_t at = from;
     std::size_t characters = 0;
-    // What the bytes before the block at `at` claim in it: after a block the
-    // check took, the claims of the last bytes of previous (none when
-    // previous_claims_none); after a settled block, previous is zero and
-    // carry holds the claimed bytes (bits 0 to 4).  Nothing before from
-    // claims anything.
+    // What the bytes before the block at `at` claim in it: in the checked
+    // loop, the claims of the last bytes of previous (none when
+    // previous_claims_none) and carry 0; in the settled loop, carry holds
+    // the claimed bytes (bits 0 to 4).  Nothing before from claims anything.
     Vector previous = Ops::zero();
     bool previous_claims_none = true;
     std::uint64_t carry = 0;
+    bool stopped = false;  // max_characters reached
 
-    while (end - at >= kBlock) {
-        Vector v[kVectors];
-        Vector any = Ops::zero();
+    while (!stopped && end - at >= kBlock) {
+        bool rejected = false;
+        while (end - at >= kBlock) {
+            Vector v[kVectors];
+            Vector any = Ops::zero();
 #pragma GCC unroll 4
-        for (std::size_t k = 0; k < kVectors; ++k) {
-            v[k] = Ops::load(text + at + k * Ops::kWidth);
-            any = Ops::or_(any, v[k]);
-        }
-        std::size_t taken = kBlock;
-        Vector next_previous = v[kVectors - 1];
-        std::uint64_t next_carry = 0;
-        if (!previous_claims_none || Ops::high_bits(any) != 0) {
-            Vector continuations[kVectors];
-            if (carry == 0 && check_block<Ops>(v, previous, continuations)) {
-                taken = kBlock - Ops::continuation_count(continuations);
-            } else {
-                // The claims of a block the check took, as carry bits.
-                if (carry == 0 && !previous_claims_none)
-                    carry = carry_of_reach(reach_past(text, from, at));
-                previous = Ops::zero();
-                previous_claims_none = true;
-                next_carry = carry;
-                taken = settled_characters<Ops>(v, next_carry);
-                next_previous = Ops::zero();
+            for (std::size_t k = 0; k < kVectors; ++k) {
+                v[k] = Ops::load(text + at + k * Ops::kWidth);
+                any = Ops::or_(any, v[k]);
             }
+            std::size_t taken = kBlock;
+            if (!previous_claims_none || Ops::high_bits(any) != 0) {
+                Vector continuations[kVectors];
+                if (!check_block<Ops>(v, previous, continuations)) {
+                    rejected = true;
+                    break;
+                }
+                taken = kBlock - Ops::continuation_count(continuations);
+            }
+            if (max_characters - characters < taken) {
+                stopped = true;
+                break;
+            }
+            characters += taken;
+            at += kBlock;
+            previous = v[kVectors - 1];
+            previous_claims_none = (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
         }
-        if (max_characters - characters < taken) break;
-        characters += taken;
-        at += kBlock;
-        previous = next_previous;
-        carry = next_carry;
-        previous_claims_none = carry == 0 && (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
+        if (!rejected) break;
+
+        // The claims of the blocks the check took, as carry bits.
+        carry = previous_claims_none ? 0 : carry_of_reach(reach_past(text, from, at));
+        previous = Ops::zero();
+        previous_claims_none = true;
+        bool well_formed = false;
+        while (end - at >= kBlock) {
+            Vector v[kVectors];
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < kVectors; ++k)
+                v[k] = Ops::load(text + at + k * Ops::kWidth);
+            std::uint64_t next_carry = carry;
+            const std::size_t taken = settled_characters<Ops>(v, next_carry, well_formed);
+            if (max_characters - characters < taken) {
+                stopped = true;
+                break;
+            }
+            characters += taken;
+            at += kBlock;
+            carry = next_carry;
+            if (well_formed && carry == 0) break;
+        }
+        if (carry != 0) break;
     }
 
     // The place the walk reaches: past the character that the last block
