@@ -26,10 +26,19 @@ using velnotra_bench::TextSet;
 // may scramble to a zero byte, where an unscrambler would stop early: such a
 // payload is replaced by the text itself, foreign input under the same
 // header, so that every unscrambler reads all its bytes.
+// The timed loops ask for the same set again and again: the last one found
+// is kept, so that no map lookup lands in the figures.
 using Scrambler = int32_t (*)(const char*, char*);
 const char* scrambled(TextSet& set, std::size_t i, Scrambler scrambler, std::size_t header) {
     static std::map<std::pair<const TextSet*, Scrambler>, std::vector<std::vector<char>>> cache;
+    static const TextSet* last_set = nullptr;
+    static Scrambler last_scrambler = nullptr;
+    static std::vector<std::vector<char>>* last_texts = nullptr;
+    if (&set == last_set && scrambler == last_scrambler) return (*last_texts)[i].data();
     std::vector<std::vector<char>>& texts = cache[{&set, scrambler}];
+    last_set = &set;
+    last_scrambler = scrambler;
+    last_texts = &texts;
     if (texts.empty()) {
         for (std::size_t k = 0; k < TextSet::kRotation; ++k) {
             std::vector<char> out(set.size() + header + 1, '\0');
