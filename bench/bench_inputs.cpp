@@ -46,7 +46,7 @@ std::vector<char> make_words(std::mt19937& random, std::size_t size, bool ascii_
 }
 
 void spoil(std::mt19937& random, std::vector<char>& text) {
-    std::uniform_int_distribution<std::size_t> gap(1, 99);
+    std::uniform_int_distribution<std::size_t> gap(1, 63);
     std::uniform_int_distribution<int> what(0, 2);
     std::uniform_int_distribution<int> continuation(0x80, 0xBF);
     std::uniform_int_distribution<int> lead(0xC2, 0xF4);
@@ -59,6 +59,13 @@ void spoil(std::mt19937& random, std::vector<char>& text) {
     }
 }
 
+std::vector<char> make_random_bytes(std::mt19937& random, std::size_t size) {
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::vector<char> text(size);
+    for (char& c : text) c = static_cast<char>(byte(random));
+    return text;
+}
+
 }  // namespace
 
 const char* kind_name(TextKind kind) {
@@ -69,6 +76,8 @@ const char* kind_name(TextKind kind) {
             return "mixed";
         case TextKind::malformed:
             return "malformed";
+        case TextKind::random:
+            return "random";
     }
     return "?";
 }
@@ -76,7 +85,9 @@ const char* kind_name(TextKind kind) {
 TextSet::TextSet(TextKind kind, std::size_t size) : size_(size) {
     for (std::size_t i = 0; i < kRotation; ++i) {
         std::mt19937 random(static_cast<std::uint32_t>(size * 31 + i * 7 + static_cast<int>(kind)));
-        std::vector<char> text = make_words(random, size, kind == TextKind::ascii);
+        std::vector<char> text = kind == TextKind::random
+                                     ? make_random_bytes(random, size)
+                                     : make_words(random, size, kind == TextKind::ascii);
         if (kind == TextKind::malformed) spoil(random, text);
         text.push_back('\0');
         texts_.push_back(std::move(text));

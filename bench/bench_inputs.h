@@ -21,14 +21,16 @@
 
 namespace velnotra_bench {
 
-enum class TextKind { ascii, mixed, malformed };
+enum class TextKind { ascii, mixed, malformed, random };
 
 // Printable ASCII words; UTF-8 with ASCII, two- and three-byte characters in
-// about equal numbers of characters; and that UTF-8 with about one byte in
-// fifty replaced by a stray continuation byte, a lead byte whose sequence
-// is cut short, or one of F8..FF.
-inline constexpr TextKind kTextKinds[] = {TextKind::ascii, TextKind::mixed, TextKind::malformed};
-inline constexpr std::size_t kTextSizes[] = {64, 4096, 65536, 1048576};
+// about equal numbers of characters; that UTF-8 with a bad byte every 1 to
+// 63 bytes (a stray continuation byte, a lead byte whose sequence is cut
+// short, or one of F8..FF); and uniformly random bytes 1..255.
+inline constexpr TextKind kTextKinds[] = {TextKind::ascii, TextKind::mixed, TextKind::malformed,
+                                          TextKind::random};
+// The short texts hosts pass (16 to 127 bytes), then 1 KiB to 1 MiB.
+inline constexpr std::size_t kTextSizes[] = {16, 64, 127, 1024, 4096, 65536, 1048576};
 
 const char* kind_name(TextKind kind);
 

@@ -26,10 +26,19 @@ using velnotra_bench::TextSet;
 // may scramble to a zero byte, where an unscrambler would stop early: such a
 // payload is replaced by the text itself, foreign input under the same
 // header, so that every unscrambler reads all its bytes.
+// The timed loops ask for the same set again and again: the last one found
+// is kept, so that no map lookup lands in the figures.
 using Scrambler = int32_t (*)(const char*, char*);
 const char* scrambled(TextSet& set, std::size_t i, Scrambler scrambler, std::size_t header) {
     static std::map<std::pair<const TextSet*, Scrambler>, std::vector<std::vector<char>>> cache;
+    static const TextSet* last_set = nullptr;
+    static Scrambler last_scrambler = nullptr;
+    static std::vector<std::vector<char>>* last_texts = nullptr;
+    if (&set == last_set && scrambler == last_scrambler) return (*last_texts)[i].data();
     std::vector<std::vector<char>>& texts = cache[{&set, scrambler}];
+    last_set = &set;
+    last_scrambler = scrambler;
+    last_texts = &texts;
     if (texts.empty()) {
         for (std::size_t k = 0; k < TextSet::kRotation; ++k) {
             std::vector<char> out(set.size() + header + 1, '\0');
@@ -59,14 +68,14 @@ void register_count_header_profile(const std::string& scramble_name, Scrambler s
                                    int32_t (*unscramble)(const char*, char*)) {
     // Profile 3's scrambler is timed through the core as well.
     const std::string reference =
-        scramble_name == "v0943163" ? " codec/" + scramble_name + ".reference" : "";
-    register_text_benchmark("codec/" + scramble_name, "baseline/memcpy baseline/strlen" + reference,
+        scramble_name == "v0943163" ? "codec/" + scramble_name + ".reference" : "";
+    register_text_benchmark("codec/" + scramble_name, reference,
                             [scramble](TextSet& set, std::size_t i) {
                                 benchmark::DoNotOptimize(scramble(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
     register_text_benchmark(
-        "codec/" + unscramble_name, "baseline/memcpy baseline/strlen", [] {},
+        "codec/" + unscramble_name, "", [] {},
         [scramble, unscramble](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(unscramble(scrambled(set, i, scramble, 1), set.out(i)));
             benchmark::ClobberMemory();
@@ -80,8 +89,7 @@ void register_kernel(velnotra::CodecKernel kernel) {
     const auto select = [kernel] { velnotra::force_codec_kernel(kernel); };
     const bool reference = kernel == velnotra::CodecKernel::reference;
     const auto vs = [reference](const char* name) {
-        const std::string baselines = "baseline/memcpy baseline/strlen";
-        return reference ? baselines : baselines + " codec/" + name + ".reference";
+        return reference ? std::string() : "codec/" + std::string(name) + ".reference";
     };
     register_text_benchmark(
         "codec/v0943163" + suffix, vs("v0943163"), select, [](TextSet& set, std::size_t i) {
@@ -120,21 +128,20 @@ const bool registered = [] {
     // Profile 2 has no scrambler of its own; its unscrambler reads any
     // count-header text, profile 3's here.
     register_text_benchmark(
-        "codec/z0242268", "baseline/memcpy baseline/strlen", [] {},
+        "codec/z0242268", "", [] {},
         [](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(z0242268(scrambled(set, i, v0943163, 1), set.out(i)));
             benchmark::ClobberMemory();
         },
         kCountHeaderLargest);
 
-    register_text_benchmark("codec/x0798707",
-                            "baseline/memcpy baseline/strlen codec/x0798707.reference",
+    register_text_benchmark("codec/x0798707", "codec/x0798707.reference",
                             [](TextSet& set, std::size_t i) {
                                 benchmark::DoNotOptimize(x0798707(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
     register_text_benchmark(
-        "codec/v0850872", "baseline/memcpy baseline/strlen codec/v0850872.reference", [] {},
+        "codec/v0850872", "codec/v0850872.reference", [] {},
         [](TextSet& set, std::size_t i) {
             benchmark::DoNotOptimize(v0850872(scrambled(set, i, x0798707, 4), set.out(i)));
             benchmark::ClobberMemory();
@@ -144,7 +151,7 @@ const bool registered = [] {
     // and a payload, which is all profile 0 asks for) into the buffer, so
     // the figure includes a memcpy of the text.
     register_text_benchmark(
-        "codec/w0819378", "baseline/memcpy baseline/strlen codec/w0819378.reference", [] {},
+        "codec/w0819378", "codec/w0819378.reference", [] {},
         [](TextSet& set, std::size_t i) {
             std::memcpy(set.out(i), scrambled(set, i, x0798707, 4), set.size() + 5);
             benchmark::DoNotOptimize(w0819378("passphrase", set.out(i)));

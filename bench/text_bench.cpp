@@ -33,7 +33,7 @@ const Variant kVariants[] = {
 };
 
 std::string compare_with(const std::string& export_name) {
-    return "baseline/strlen text/" + export_name + ".reference";
+    return "text/" + export_name + ".reference";
 }
 
 void register_character_functions() {
@@ -60,37 +60,48 @@ void register_character_functions() {
     for (const Variant& variant : kVariants) {
         if (!velnotra::text_kernel_available(variant.kernel)) continue;
         const std::string suffix = std::string(".") + variant.name;
-        const std::string vs = "baseline/strlen";
+        const bool reference = variant.kernel == velnotra::TextKernel::reference;
+        const auto vs = [reference](const char* name) {
+            return reference ? std::string() : compare_with(name);
+        };
         register_text_benchmark(
-            "text/p0989916" + suffix, vs, variant.select, [](TextSet& set, std::size_t i) {
+            "text/p0989916" + suffix, vs("p0989916"), variant.select,
+            [](TextSet& set, std::size_t i) {
                 benchmark::DoNotOptimize(velnotra::count_characters(set.bytes(i)));
             });
-        register_text_benchmark(
-            "text/q0434631" + suffix, vs, variant.select, [](TextSet& set, std::size_t i) {
-                benchmark::DoNotOptimize(
-                    velnotra::character_position_of_byte(set.bytes(i), INT32_MAX));
-            });
-        register_text_benchmark(
-            "text/z0107202" + suffix, vs, variant.select, [](TextSet& set, std::size_t i) {
-                benchmark::DoNotOptimize(
-                    velnotra::byte_position_of_character(set.bytes(i), INT32_MAX));
-            });
-        register_text_benchmark(
-            "text/z0447504" + suffix, vs, variant.select, [](TextSet& set, std::size_t i) {
-                velnotra::copy_characters(set.bytes(i), 2, INT32_MAX,
-                                          reinterpret_cast<unsigned char*>(set.out(i)));
-                benchmark::DoNotOptimize(set.out(i));
-                benchmark::ClobberMemory();
-            });
+        register_text_benchmark("text/q0434631" + suffix, vs("q0434631"), variant.select,
+                                [](TextSet& set, std::size_t i) {
+                                    benchmark::DoNotOptimize(velnotra::character_position_of_byte(
+                                        set.bytes(i), INT32_MAX));
+                                });
+        register_text_benchmark("text/z0107202" + suffix, vs("z0107202"), variant.select,
+                                [](TextSet& set, std::size_t i) {
+                                    benchmark::DoNotOptimize(velnotra::byte_position_of_character(
+                                        set.bytes(i), INT32_MAX));
+                                });
+        register_text_benchmark("text/z0447504" + suffix, vs("z0447504"), variant.select,
+                                [](TextSet& set, std::size_t i) {
+                                    velnotra::copy_characters(
+                                        set.bytes(i), 2, INT32_MAX,
+                                        reinterpret_cast<unsigned char*>(set.out(i)));
+                                    benchmark::DoNotOptimize(set.out(i));
+                                    benchmark::ClobberMemory();
+                                });
     }
 }
 
 void register_byte_functions() {
-    register_text_benchmark("text/s0532462", "baseline/strlen", [](TextSet& set, std::size_t i) {
-        benchmark::DoNotOptimize(s0532462(set.text(i), set.out(i)));
+    register_text_benchmark("text/s0532462", "text/s0532462.reference",
+                            [](TextSet& set, std::size_t i) {
+                                benchmark::DoNotOptimize(s0532462(set.text(i), set.out(i)));
+                                benchmark::ClobberMemory();
+                            });
+    register_text_benchmark("text/s0532462.reference", "", [](TextSet& set, std::size_t i) {
+        benchmark::DoNotOptimize(velnotra::trim_blanks_reference(
+            set.bytes(i), reinterpret_cast<unsigned char*>(set.out(i))));
         benchmark::ClobberMemory();
     });
-    register_text_benchmark("text/v1270983", "baseline/strlen", [](TextSet& set, std::size_t i) {
+    register_text_benchmark("text/v1270983", "", [](TextSet& set, std::size_t i) {
         benchmark::DoNotOptimize(v1270983("an", set.text(i)));
     });
     register_call_benchmark("text/h0141294", [](std::uint32_t i) {

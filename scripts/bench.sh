@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds velnotra_bench for Linux (the default) or for the 32-bit DLL, runs it
-# (the DLL's under wine) and prints every benchmark's throughput with its
-# ratio to memcpy of the same bytes and to each of its baselines.
+# (the DLL's under wine) and prints every benchmark's time per call and
+# throughput with its ratio to the limit (strlen + memcpy of the same bytes)
+# and to each of its baselines.
 #
 #   bash scripts/bench.sh [linux|windows] [velnotra_bench options...]
 #   bash scripts/bench.sh linux --benchmark_filter='text/' --benchmark_min_time=1
+#   bash scripts/bench.sh windows --benchmark_filter='/(16|64|127)/' \
+#     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #
 # The results stay in build/<linux|windows>-bench/bench.json (Google
 # Benchmark's JSON) and bench.txt (its console output); bench/report.py
 # prints them again, with --markdown as a table.
 #
-# The benchmark needs Debian's libbenchmark-dev, zlib1g-dev and
-# libdeflate-dev natively; for the DLL, libz-mingw-w64-dev and the sources
+# The benchmark needs Debian's libbenchmark-dev, zlib1g-dev, libdeflate-dev
+# and libisal-dev natively; for the DLL, libz-mingw-w64-dev and the sources
 # of Google Benchmark and libdeflate, which `apt-get source` unpacks into
 # build/_sources (a deb-src entry for Debian's archive is added first if
 # apt has none).  Run as root, the script installs what is missing;
@@ -91,7 +94,7 @@ options=(--benchmark_min_time=0.2 --benchmark_out=bench.json --benchmark_out_for
 
 case $target in
   linux)
-    need_packages libbenchmark-dev zlib1g-dev libdeflate-dev python3
+    need_packages libbenchmark-dev zlib1g-dev libdeflate-dev libisal-dev python3
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     echo "velnotra bench: running $build/bin/velnotra_bench (console output in $build/bench.txt)"

@@ -64,7 +64,7 @@ const CodecTables* tables_for(const CodecProfile& profile, CodecDirection direct
         return direction == CodecDirection::kScramble ? &profile.tables->scramble
                                                       : &profile.tables->unscramble;
     if (has_passphrase_parameters(profile)) {
-        build_passphrase_tables(profile, direction, built);
+        build_passphrase_tables_at_run_time(profile, direction, built);
     } else {
         built = make_codec_tables(profile, direction);
     }
@@ -83,24 +83,56 @@ using UnscramblePresentFunction = std::size_t (*)(const CodecProfile&, const uns
 // checked tail
 
 template <BulkKernel bulk>
+void scramble_by(const CodecTables& tables, const unsigned char* text, std::size_t n,
+                 unsigned char* out) noexcept {
+    const std::size_t done = bulk(tables, text, n, out);
+    scramble_tail(tables, text, done, n, out);
+}
+
+// Every byte before the count and before the terminator is consumed, so the
+// bulk may read and write all of them; the tail finds the end.
+template <BulkKernel bulk>
+std::size_t unscramble_by(const CodecTables& tables, const unsigned char* payload,
+                          std::size_t count, std::size_t present, unsigned char* out) noexcept {
+    const std::size_t done = bulk(tables, payload, present, out);
+    return unscramble_tail(tables, payload, done, count, out);
+}
+
+// Tables built for the call (profile 0) live in a frame of their own, so
+// that the constant profiles' calls do not set up 1.2 KiB of stack for them.
+template <BulkKernel bulk>
+__attribute__((noinline)) void scramble_with_built_tables(const CodecProfile& profile,
+                                                          const unsigned char* text, std::size_t n,
+                                                          unsigned char* out) noexcept {
+    CodecTables built;
+    scramble_by<bulk>(*tables_for(profile, CodecDirection::kScramble, built), text, n, out);
+}
+
+template <BulkKernel bulk>
+__attribute__((noinline)) std::size_t unscramble_with_built_tables(const CodecProfile& profile,
+                                                                   const unsigned char* payload,
+                                                                   std::size_t count,
+                                                                   std::size_t present,
+                                                                   unsigned char* out) noexcept {
+    CodecTables built;
+    return unscramble_by<bulk>(*tables_for(profile, CodecDirection::kUnscramble, built), payload,
+                               count, present, out);
+}
+
+template <BulkKernel bulk>
 void scramble_with(const CodecProfile& profile, const unsigned char* text, std::size_t n,
                    unsigned char* out) noexcept {
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kScramble, built);
-    const std::size_t done = bulk(*tables, text, n, out);
-    scramble_tail(*tables, text, done, n, out);
+    if (profile.tables == nullptr) return scramble_with_built_tables<bulk>(profile, text, n, out);
+    scramble_by<bulk>(profile.tables->scramble, text, n, out);
 }
 
 template <BulkKernel bulk>
 std::size_t unscramble_present_with(const CodecProfile& profile, const unsigned char* payload,
                                     std::size_t count, std::size_t present,
                                     unsigned char* out) noexcept {
-    CodecTables built;
-    const CodecTables* tables = tables_for(profile, CodecDirection::kUnscramble, built);
-    // Every byte before the count and before the terminator is consumed, so
-    // the bulk may read and write all of them; the tail finds the end.
-    const std::size_t done = bulk(*tables, payload, present, out);
-    return unscramble_tail(*tables, payload, done, count, out);
+    if (profile.tables == nullptr)
+        return unscramble_with_built_tables<bulk>(profile, payload, count, present, out);
+    return unscramble_by<bulk>(profile.tables->unscramble, payload, count, present, out);
 }
 
 template <BulkKernel bulk>

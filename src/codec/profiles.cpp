@@ -59,9 +59,45 @@ extern const ProfileTables kProfile2Tables = kProfile2TablesValue;
 extern const ProfileTables kProfile3Tables = kProfile3TablesValue;
 extern const ProfileTables kProfile4Tables = kProfile4TablesValue;
 
-void build_passphrase_tables(const CodecProfile& profile, CodecDirection direction,
-                             CodecTables& tables) noexcept {
-    build_templated_tables(profile, direction, tables);
+void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
+                                         CodecTables& tables) noexcept {
+    const unsigned low = profile.keys[3] & 7u;
+    tables = direction == CodecDirection::kScramble ? kPassphraseTableTemplates.scramble[low]
+                                                    : kPassphraseTableTemplates.unscramble[low];
+    // The XOR of each lead length, in every byte of a word.
+    constexpr unsigned kFirstLead[kLongestSequence + 1] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+    std::uint64_t lead_xor[kLongestSequence + 1] = {};
+    for (std::size_t length = 2; length <= kLongestSequence; ++length) {
+        const unsigned first = kFirstLead[length];
+        lead_xor[length] = (mix_lead_byte(first, length, profile.keys) ^ first) * kEveryByte;
+    }
+    // byte_map from 0xC0 on, eight bytes a word: C0..DF have length 2,
+    // E0..EF 3, F0..F7 4, F8..FB 5 and FC..FF 6.
+    const std::uint64_t word_xor[8] = {
+        lead_xor[2], lead_xor[2],
+        lead_xor[2], lead_xor[2],
+        lead_xor[3], lead_xor[3],
+        lead_xor[4], (lead_xor[5] & 0xFFFFFFFFu) | (lead_xor[6] & 0xFFFFFFFF00000000u)};
+    for (unsigned word = 0; word < 8; ++word) {
+        const unsigned first = 0xC0 + 8 * word;
+        const std::uint64_t bytes = first * kEveryByte + 0x0706050403020100u;
+        const std::uint64_t mapped = bytes ^ word_xor[word];
+        for (unsigned j = 0; j < 8; ++j)
+            tables.byte_map[first + j] = static_cast<std::uint8_t>(mapped >> (8 * j));
+    }
+    const auto byte_of = [](std::uint64_t word) { return static_cast<std::uint8_t>(word); };
+    for (unsigned nibble = 0; nibble < 16; ++nibble) {
+        tables.lead_xor_high[nibble] = nibble == 0xC || nibble == 0xD ? byte_of(lead_xor[2])
+                                       : nibble == 0xE                ? byte_of(lead_xor[3])
+                                                                      : 0;
+        tables.lead_xor_f[nibble] = byte_of(nibble < 8     ? lead_xor[4]
+                                            : nibble < 0xC ? lead_xor[5]
+                                                           : lead_xor[6]);
+    }
+    for (std::size_t position = 1; position < kLongestSequence; ++position)
+        tables.position_xor[position] =
+            table_detail::continuation_byte(0, position, profile, direction);
 }
 
 namespace profile_detail {

@@ -71,9 +71,11 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 }
 
 // The tables of a profile with profile 0's parameters and any keys, built
-// into tables from templates that leave out the keyed parts.
-void build_passphrase_tables(const CodecProfile& profile, CodecDirection direction,
-                             CodecTables& tables) noexcept;
+// from templates that leave out the keyed parts, which are filled in: what
+// every profile-0 call costs beyond its payload, so the lead bytes' entries
+// of byte_map are written eight at a time instead of one by one.
+void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
+                                         CodecTables& tables) noexcept;
 
 // The passphrase KeySet from the passphrase's CRC-16/CCITT-FALSE: only its
 // low byte counts.  s = (low byte - 3) mod 256, and K[j] is s rotated left by

@@ -5,6 +5,8 @@
 #include "base/kernel_table.h"
 #include "base/measure.h"
 #include "base/platform.h"
+#include "text/trim.h"
+#include "text/x86/trim_kernels.h"
 #include "text/x86/walk_blocks.h"
 
 namespace velnotra {
@@ -33,7 +35,8 @@ struct TextKernelEntry {
     bool built;
 };
 
-constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk};
+constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk,
+                                  trim_blanks_portable};
 
 #if VELNOTRA_X86
 
@@ -71,16 +74,16 @@ CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_
     return walk;
 }
 
-constexpr TextKernelEntry kSse2{
-    {library_length, library_length_up_to, block_walk<detail::walk_blocks_sse2>},
-    kCpuSse2,
-    "sse2",
-    true};
-constexpr TextKernelEntry kAvx2{
-    {library_length, library_length_up_to, block_walk<detail::walk_blocks_avx2>},
-    kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
-    "avx2",
-    true};
+constexpr TextKernelEntry kSse2{{library_length, library_length_up_to,
+                                 block_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2},
+                                kCpuSse2,
+                                "sse2",
+                                true};
+constexpr TextKernelEntry kAvx2{{library_length, library_length_up_to,
+                                 block_walk<detail::walk_blocks_avx2>, detail::trim_blanks_sse2},
+                                kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
+                                "avx2",
+                                true};
 
 #else
 
@@ -103,6 +106,7 @@ const TextScan& chosen_scan() noexcept {
 using LengthFunction = decltype(TextScan::length);
 using LengthUpToFunction = decltype(TextScan::length_up_to);
 using WalkFunction = decltype(TextScan::walk);
+using TrimFunction = decltype(TextScan::trim);
 
 LengthFunction choose_length() noexcept {
     return chosen_scan().length;
@@ -113,6 +117,9 @@ LengthUpToFunction choose_length_up_to() noexcept {
 WalkFunction choose_walk() noexcept {
     return chosen_scan().walk;
 }
+TrimFunction choose_trim() noexcept {
+    return chosen_scan().trim;
+}
 
 using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
 using LengthUpToInUse =
@@ -120,11 +127,17 @@ using LengthUpToInUse =
 using WalkInUse =
     DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
                        choose_walk>;
+using TrimInUse = DispatchedFunction<bool(const unsigned char*, unsigned char*), choose_trim>;
 
 }  // namespace
 
 TextScan text_scan() noexcept {
-    return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current()};
+    return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current(),
+            TrimInUse::current()};
+}
+
+bool trim_blanks(const unsigned char* text, unsigned char* out) noexcept {
+    return TrimInUse::call(text, out);
 }
 
 const char* text_kernel_name(TextKernel kernel) noexcept {
@@ -147,6 +160,7 @@ bool force_text_kernel(TextKernel kernel) noexcept {
     LengthInUse::use(scan.length);
     LengthUpToInUse::use(scan.length_up_to);
     WalkInUse::use(scan.walk);
+    TrimInUse::use(scan.trim);
     return true;
 }
 
@@ -154,6 +168,7 @@ void reset_text_kernel() noexcept {
     LengthInUse::reset();
     LengthUpToInUse::reset();
     WalkInUse::reset();
+    TrimInUse::reset();
 }
 
 TextKernel text_kernel_in_use() noexcept {

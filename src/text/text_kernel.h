@@ -38,6 +38,8 @@ struct TextScan {
     // walk_characters of utf8.h, with its results and its bounds.
     CharacterWalk (*walk)(const unsigned char* text, std::size_t from, std::size_t end,
                           std::size_t max_characters) noexcept;
+    // trim_blanks of trim.h, with its results and its bounds.
+    bool (*trim)(const unsigned char* text, unsigned char* out) noexcept;
 };
 
 // The operations of the kernel in use.

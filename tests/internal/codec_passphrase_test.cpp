@@ -264,4 +264,28 @@ TEST(PassphraseProfile, WrongPassphraseYieldsOtherBytesOfTheSameShape) {
     }
 }
 
+// The tables built per call give exactly the tables of the definition, for
+// every one of the 256 passphrase KeySets and both directions.
+TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
+    for (unsigned crc = 0; crc < 256; ++crc) {
+        const velnotra::CodecProfile profile = velnotra::passphrase_profile(
+            velnotra::passphrase_key_set(static_cast<std::uint16_t>(crc)));
+        for (const velnotra::CodecDirection direction :
+             {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
+            const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
+            velnotra::CodecTables built;
+            std::memset(&built, 0x5A, sizeof built);
+            velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
+            ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << crc;
+            ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << crc;
+            ASSERT_EQ(built.rotate_left, expected.rotate_left) << crc;
+        }
+    }
+}
+
 }  // namespace

@@ -294,6 +294,47 @@ TEST_P(WalkKernel, SubstringMatchesTheReference) {
     });
 }
 
+// Long texts that change between well-formed stretches and malformed ones
+// (of every flavour) every few blocks, so that the walk goes from blocks it
+// checks to blocks it settles and back at every offset in a block, with
+// characters running across the boundaries; the count, the walk stopped
+// after a number of characters and positions all along the text.
+TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(15);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        while (bytes.size() < 6000) {
+            const Flavour flavour =
+                kFlavours[std::uniform_int_distribution<std::size_t>(0, 4)(random)];
+            const std::size_t stretch = std::uniform_int_distribution<std::size_t>(1, 400)(random);
+            bytes += make_bytes(flavour, stretch, random);
+        }
+        GuardedBuffer buffer = GuardedBuffer::with_bytes(bytes);
+        buffer.make_read_only();
+        const unsigned char* text = buffer.bytes();
+        for (std::size_t maximum : {SIZE_MAX, std::size_t{777}, std::size_t{2900}}) {
+            for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+                const velnotra::CharacterWalk expected =
+                    velnotra::walk_characters(text, from, bytes.size(), maximum);
+                const velnotra::CharacterWalk actual = scan.walk(text, from, bytes.size(), maximum);
+                ASSERT_EQ(actual.index, expected.index) << "round " << round << " from " << from;
+                ASSERT_EQ(actual.characters, expected.characters)
+                    << "round " << round << " from " << from;
+            }
+        }
+        for (std::size_t end = 64; end < bytes.size(); end += 61) {
+            const velnotra::CharacterWalk expected =
+                velnotra::walk_characters(text, 0, end, SIZE_MAX);
+            const velnotra::CharacterWalk actual = scan.walk(text, 0, end, SIZE_MAX);
+            ASSERT_EQ(actual.index, expected.index) << "round " << round << " end " << end;
+            ASSERT_EQ(actual.characters, expected.characters)
+                << "round " << round << " end " << end;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, WalkKernel, ::testing::Values(TextKernel::sse2, TextKernel::avx2),
                          [](const ::testing::TestParamInfo<TextKernel>& kernel) {
                              return kernel.param == TextKernel::sse2 ? std::string("Sse2")

@@ -16,8 +16,9 @@
 // message enters as the first W message bits, since I x^(8n) is I x^(8n-W)
 // times x^W.  The final register A x^W mod P takes one more product, which
 // leaves a value T == A x^W of fewer than 64 + W bits, and a Barrett
-// reduction of T with the quotient of x^(64+W) by P.  Bytes after the last
-// whole block go through the tables.
+// reduction of T with the quotient of x^(64+W) by P.  The bytes after the
+// last whole block join the accumulator through one more block, the last 16
+// bytes of the message; messages shorter than a block go through the tables.
 //
 // Every load lies inside [data, data + size).
 #include "check/x86/crc_pclmul.h"
@@ -124,8 +125,36 @@ VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
     return static_cast<Register>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(remainder)));
 }
 
-// Folds the remaining whole blocks into acc, reduces, and finishes with the
-// bytes after the last block.
+// Byte shifts for _mm_shuffle_epi8: the 16 bytes from kByteShifts + 16 - r
+// move a register up by r bytes, those from kByteShifts + 32 - r move its top
+// r bytes down to the bottom; 0x80 gives a zero byte.
+alignas(16) constexpr unsigned char kByteShifts[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// The last r bytes (1 to 15) of a message of at least 16 bytes, end being
+// its end and acc standing for all the bytes before them.  Appending r bytes
+// R is A x^(8r) + R: acc moves up by r bytes, its top r bytes fold 128 bits
+// on onto the rest, and R fills the bottom.  R is read as the message's last
+// 16 bytes (all inside it), the bytes that acc already holds masked off, so
+// that no byte goes through the tables one at a time.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline __m128i fold_last_bytes_128(__m128i acc, const unsigned char* end,
+                                                         std::size_t r) noexcept {
+    const __m128i last = load_block_128(end - 16, byte_reverse_128());
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 16 - r));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - r));
+    const __m128i below_r =
+        _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(r)),
+                       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m128i low = _mm_or_si128(_mm_shuffle_epi8(acc, up), _mm_and_si128(last, below_r));
+    return fold_128(_mm_shuffle_epi8(acc, down), pair_128(ClmulConstants<Register>::by_128), low);
+}
+
+// Folds the remaining whole blocks and the bytes after them into acc and
+// reduces.  acc stands for at least one whole block already, so the last
+// 16 bytes of the message lie inside it.
 template <typename Register>
 VELNOTRA_TARGET_PCLMUL inline Register finish_128(__m128i acc, const unsigned char* data,
                                                   std::size_t size) noexcept {
@@ -133,7 +162,8 @@ VELNOTRA_TARGET_PCLMUL inline Register finish_128(__m128i acc, const unsigned ch
     const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
     for (; size >= 16; size -= 16, data += 16)
         acc = fold_128(acc, by_128, load_block_128(data, reverse));
-    return crc_slicing_tail(reduce_128<Register>(acc), data, size);
+    if (size != 0) acc = fold_last_bytes_128<Register>(acc, data + size, size);
+    return reduce_128<Register>(acc);
 }
 
 // acc moved on by the pair's distance.

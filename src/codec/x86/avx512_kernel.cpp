@@ -88,13 +88,13 @@ class Avx512Block {
     // front, and no byte before in is read.
     VELNOTRA_KERNEL_TARGET std::uint64_t run_first(const unsigned char* in, unsigned char* out,
                                                    std::size_t count) const noexcept {
-        const __mmask64 present = low_bits(count);
+        const __mmask64 present = first_bytes(count);
         __m512i back[kLongestSequence];
         back[0] = _mm512_maskz_loadu_epi8(present, in);
-        const __m512i position = _mm512_loadu_si512(kBytePositions);
+        const __m512i position = _mm512_load_si512(kBytePositions);
         for (std::size_t k = 1; k < kLongestSequence; ++k) {
             const __m512i from = _mm512_sub_epi8(position, _mm512_set1_epi8(static_cast<char>(k)));
-            back[k] = _mm512_maskz_permutexvar_epi8(~low_bits(k), from, back[0]);
+            back[k] = _mm512_maskz_permutexvar_epi8(_knot_mask64(first_bytes(k)), from, back[0]);
         }
         const std::uint64_t misread = count == kWidth
                                           ? translate<true>(back[0], back, kAllBytes, 0, out)
@@ -106,16 +106,29 @@ class Avx512Block {
     VELNOTRA_KERNEL_TARGET std::uint64_t run_partial(const unsigned char* in, unsigned char* out,
                                                      std::size_t count,
                                                      std::uint64_t behind) const noexcept {
-        const __mmask64 present = low_bits(count);
+        const __mmask64 present = first_bytes(count);
         __m512i back[kLongestSequence];
         back[0] = _mm512_maskz_loadu_epi8(present, in);
         for (std::size_t k = 1; k < kLongestSequence; ++k)
-            back[k] = _mm512_maskz_loadu_epi8(low_bits(count + k), in - k);
+            back[k] = _mm512_maskz_loadu_epi8(first_bytes(count + k), in - k);
         const std::uint64_t misread = translate<false>(back[0], back, present, behind, out);
         return behind_after(misread, count, behind);
     }
 
   private:
+    // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
+    // build makes it by a vector compare: it would make a 64-bit integer in
+    // two halves and move it into a mask register through memory, a stall
+    // of some twenty cycles each time.
+    VELNOTRA_KERNEL_TARGET static __mmask64 first_bytes(std::size_t count) noexcept {
+#if defined(__x86_64__)
+        return _cvtu64_mask64(low_bits(count));
+#else
+        const char bound = static_cast<char>(count < kWidth ? count : kWidth);
+        return _mm512_cmplt_epu8_mask(_mm512_load_si512(kBytePositions), _mm512_set1_epi8(bound));
+#endif
+    }
+
     VELNOTRA_KERNEL_TARGET static std::uint64_t low_bits(std::size_t count) noexcept {
         return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     }
@@ -233,11 +246,55 @@ class Avx512Block {
     __m512i lead_above_[kLongestSequence];
 };
 
+// byte_map for every byte, the map read from the tables.
+VELNOTRA_KERNEL_TARGET inline __m512i map_single_bytes(const CodecTables& tables,
+                                                       __m512i bytes) noexcept {
+    const __m512i low = _mm512_permutex2var_epi8(_mm512_loadu_si512(tables.byte_map), bytes,
+                                                 _mm512_loadu_si512(tables.byte_map + 64));
+    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(tables.byte_map + 128), bytes,
+                                                  _mm512_loadu_si512(tables.byte_map + 192));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+// Short texts of at most two blocks in which no byte is a lead byte, so
+// that every byte stands alone: one lookup each, with the byte map read
+// straight from the tables.  Hosts mostly pass such texts, and for them this
+// spares setting up the block loop, whose constants the 32-bit build keeps in
+// memory (eight vector registers), and its classification.  The masks come
+// from vector compares, not from integers, which the 32-bit build would
+// build in two halves and pass through memory.  Returns false, having
+// written nothing, for any other text; the block loop then takes it.
+VELNOTRA_KERNEL_TARGET bool translate_short_singles(const CodecTables& tables,
+                                                    const unsigned char* in, std::size_t limit,
+                                                    unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = 64;
+    if (limit == 0 || limit > 2 * kWidth) return false;
+    const __m512i positions = _mm512_load_si512(kBytePositions);
+    const std::size_t second = limit > kWidth ? limit - kWidth : 0;
+    const __mmask64 first_present =
+        limit >= kWidth
+            ? kAllBytes
+            : _mm512_cmplt_epu8_mask(positions, _mm512_set1_epi8(static_cast<char>(limit)));
+    const __mmask64 second_present =
+        _mm512_cmplt_epu8_mask(positions, _mm512_set1_epi8(static_cast<char>(second)));
+    const __m512i first = _mm512_maskz_loadu_epi8(first_present, in);
+    const __m512i rest =
+        second != 0 ? _mm512_maskz_loadu_epi8(second_present, in + kWidth) : _mm512_setzero_si512();
+    const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, rest),
+                                                   _mm512_set1_epi8(static_cast<char>(0xC0)));
+    if (!_kortestz_mask64_u8(leads, leads)) return false;
+    _mm512_mask_storeu_epi8(out, first_present, map_single_bytes(tables, first));
+    if (second != 0)
+        _mm512_mask_storeu_epi8(out + kWidth, second_present, map_single_bytes(tables, rest));
+    return true;
+}
+
 }  // namespace
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (translate_short_singles(tables, in, limit, out)) return limit;
     const Avx512Block<CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
@@ -245,6 +302,7 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_b
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (translate_short_singles(tables, in, limit, out)) return limit;
     const Avx512Block<CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }

@@ -10,8 +10,10 @@
 // walk reaches are exactly the bytes that are not continuation bytes, so a
 // block of such bytes is counted at once: its length less its continuation
 // bytes.  A byte is claimed when the byte one before it is C0 or above, two
-// before E0 or above, or three before F0 or above.  Leads of F8 and above
-// (five- and six-byte leads, FE and FF) are left to the plain walk.
+// before E0 or above, or three before F0 or above.  A block that fails this
+// check (a claimed byte that is no continuation byte, a lead of F8 and above)
+// is settled on bit masks instead: which of its bytes the walk reaches,
+// whatever they are (settle_block).
 //
 // Blocks follow each other at fixed strides from a place the walk reaches,
 // each checked with the bytes before it, so a character may run from one
@@ -164,7 +166,93 @@ VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors
     return Ops::high_bits(errors) == 0;
 }
 
-// The main walk over blocks of 64 bytes.
+// The longest character the walk knows: FC and FD claim five bytes.
+inline constexpr std::size_t kLongestClaim = 6;
+
+// A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
+// bytes that begin a character of k bytes or more (k = 2..6) when the walk
+// reaches them.  FE and FF are characters of one byte.  Returns the bytes of
+// F8 and above, which the check never passes.
+template <typename Ops, std::size_t kVectors>
+VELNOTRA_KERNEL_TARGET std::uint64_t classify_block(
+    const typename Ops::Vector (&v)[kVectors],
+    std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
+    // Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above.
+    constexpr int kBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};  // C0 E0 F0 F8 FC FE
+    std::uint64_t from[6] = {};
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < kVectors; ++k) {
+#pragma GCC unroll 6
+        for (std::size_t c = 0; c < 6; ++c)
+            from[c] |= std::uint64_t{Ops::high_bits(Ops::saturating_sub(v[k], kBelow[c]))}
+                       << (k * Ops::kWidth);
+    }
+    at_least[0] = at_least[1] = ~std::uint64_t{0};
+    for (std::size_t length = 2; length <= kLongestClaim; ++length)
+        at_least[length] = from[length - 2] & ~from[5];
+    return from[3];
+}
+
+// The bytes that the characters beginning at the bytes of leads claim, and
+// those that carry (bits 0 to 4) says a character from before the block
+// claims.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t claimed_by(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t leads,
+    std::uint64_t carry) noexcept {
+    std::uint64_t claimed = carry;
+    for (std::size_t length = 2; length <= kLongestClaim; ++length)
+        claimed |= (leads & at_least[length]) << (length - 1);
+    return claimed;
+}
+
+// Settles which bytes of a block the walk reaches, given the bytes that a
+// character from before it claims (carry).  A byte is reached when nothing
+// reached claims it; a lead byte that nothing claims is reached for certain,
+// and whatever it claims is not, so dropping those leads and claiming again
+// settles the block in as many rounds as claimed leads follow one another.
+// Returns the bytes claimed (the others are reached) and leaves in carry the
+// bytes of the next block that the block's last character claims.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t& carry) noexcept {
+    std::uint64_t leads = at_least[2] & ~carry;
+    std::uint64_t claimed = claimed_by(at_least, leads, carry);
+    while ((leads & claimed) != 0) {
+        leads &= ~claimed_by(at_least, leads & ~claimed, carry);
+        claimed = claimed_by(at_least, leads, carry);
+    }
+    std::uint64_t spill = 0;
+    for (std::size_t length = 2; length <= kLongestClaim; ++length)
+        spill |= (leads & at_least[length]) >> (65 - length);
+    carry = spill;
+    return claimed;
+}
+
+// The characters of a 64-byte block, settled; carry goes in for this block
+// and comes out for the next.  well_formed tells whether the check would
+// have passed the block: no lead byte claimed, none of F8 and above.
+template <typename Ops, std::size_t kVectors>
+VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
+    const typename Ops::Vector (&v)[kVectors], std::uint64_t& carry, bool& well_formed) noexcept {
+    std::uint64_t at_least[kLongestClaim + 1];
+    const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
+    const std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t claimed = settle_block(at_least, carry);
+    well_formed = unhandled == 0 && (leads & claimed) == 0;
+    return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
+           Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
+}
+
+// The claims of `reach` bytes past a block boundary as carry bits.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
+    return (std::uint64_t{1} << reach) - 1;
+}
+
+// The main walk over blocks of 64 bytes.  ASCII blocks that nothing claims
+// into are taken at once, well-formed ones by the check.  From a block the
+// check rejects on, blocks are settled on bit masks, whatever their bytes,
+// until one is well-formed and leaves nothing claimed in the next; then the
+// check takes over again.  So malformed text and random bytes stay in blocks
+// too, and the checked loop stays as lean as for well-formed text alone.
 template <typename Ops>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
@@ -174,34 +262,76 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
 
     std::size_t at = from;
     std::size_t characters = 0;
+    // What the bytes before the block at `at` claim in it: in the checked
+    // loop, the claims of the last bytes of previous (none when
+    // previous_claims_none) and carry 0; in the settled loop, carry holds
+    // the claimed bytes (bits 0 to 4).  Nothing before from claims anything.
     Vector previous = Ops::zero();
-    // The last three bytes of previous claim nothing in the next block.
     bool previous_claims_none = true;
+    std::uint64_t carry = 0;
+    bool stopped = false;  // max_characters reached
 
-    while (end - at >= kBlock) {
-        Vector v[kVectors];
-        Vector any = Ops::zero();
+    while (!stopped && end - at >= kBlock) {
+        bool rejected = false;
+        while (end - at >= kBlock) {
+            Vector v[kVectors];
+            Vector any = Ops::zero();
 #pragma GCC unroll 4
-        for (std::size_t k = 0; k < kVectors; ++k) {
-            v[k] = Ops::load(text + at + k * Ops::kWidth);
-            any = Ops::or_(any, v[k]);
+            for (std::size_t k = 0; k < kVectors; ++k) {
+                v[k] = Ops::load(text + at + k * Ops::kWidth);
+                any = Ops::or_(any, v[k]);
+            }
+            std::size_t taken = kBlock;
+            if (!previous_claims_none || Ops::high_bits(any) != 0) {
+                Vector continuations[kVectors];
+                if (!check_block<Ops>(v, previous, continuations)) {
+                    rejected = true;
+                    break;
+                }
+                taken = kBlock - Ops::continuation_count(continuations);
+            }
+            if (max_characters - characters < taken) {
+                stopped = true;
+                break;
+            }
+            characters += taken;
+            at += kBlock;
+            previous = v[kVectors - 1];
+            previous_claims_none = (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
         }
-        std::size_t taken = kBlock;
-        if (!previous_claims_none || Ops::high_bits(any) != 0) {
-            Vector continuations[kVectors];
-            if (!check_block<Ops>(v, previous, continuations)) break;
-            taken = kBlock - Ops::continuation_count(continuations);
+        if (!rejected) break;
+
+        // The claims of the blocks the check took, as carry bits.
+        carry = previous_claims_none ? 0 : carry_of_reach(reach_past(text, from, at));
+        previous = Ops::zero();
+        previous_claims_none = true;
+        bool well_formed = false;
+        while (end - at >= kBlock) {
+            Vector v[kVectors];
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < kVectors; ++k)
+                v[k] = Ops::load(text + at + k * Ops::kWidth);
+            std::uint64_t next_carry = carry;
+            const std::size_t taken = settled_characters<Ops>(v, next_carry, well_formed);
+            if (max_characters - characters < taken) {
+                stopped = true;
+                break;
+            }
+            characters += taken;
+            at += kBlock;
+            carry = next_carry;
+            if (well_formed && carry == 0) break;
         }
-        if (max_characters - characters < taken) break;
-        characters += taken;
-        at += kBlock;
-        previous = v[kVectors - 1];
-        previous_claims_none = (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
+        if (carry != 0) break;
     }
 
     // The place the walk reaches: past the character that the last block
     // taken may have left running into the next.
-    if (at != from && !previous_claims_none) at += reach_past(text, from, at);
+    if (carry != 0) {
+        at += 32 - static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(carry)));
+    } else if (at != from && !previous_claims_none) {
+        at += reach_past(text, from, at);
+    }
 
     // Fewer than 64 bytes left: the 64 bytes that end at end are checked as
     // one more block, those before the walk's place cleared to zero bytes,

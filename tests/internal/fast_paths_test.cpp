@@ -1,0 +1,250 @@
+// The exports whose fast paths take short texts, trimming and the CRCs, held
+// to the plain forms through the exports, with every kernel of the family
+// that this processor runs forced in turn: every length
+// from 0 to 300, ASCII, mixed UTF-8 and random bytes, texts that end at a
+// guard page (their start then takes every alignment as the length grows),
+// texts that start right after one, and outputs of exactly the size the
+// contract gives, ending at a guard page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "check/crc.h"
+#include "check/crc_kernels.h"
+#include "codec/codec_kernels.h"
+#include "codec/profiles.h"
+#include "codec/scramble_scheme.h"
+#include "guarded_buffer.h"
+#include "text/text_kernel.h"
+#include "text/trim.h"
+#include "text_bytes.h"
+#include "velnotra.h"
+
+namespace {
+
+using velnotra_test::GuardedBuffer;
+using velnotra_test::hex;
+
+constexpr std::size_t kLongestLength = 300;
+
+enum class Kind { ascii, mixed, random, blanks };
+constexpr Kind kKinds[] = {Kind::ascii, Kind::mixed, Kind::random, Kind::blanks};
+
+// A byte string of n bytes without a zero byte.  Blanks: runs of spaces
+// and tabs at both ends (of any length, the whole text included) around
+// ASCII that holds blanks too.
+std::string make_bytes(Kind kind, std::size_t n, std::mt19937& rng) {
+    std::uniform_int_distribution<int> any(1, 255);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::string bytes;
+    while (bytes.size() < n) {
+        switch (kind) {
+            case Kind::ascii:
+                bytes.push_back(static_cast<char>(letter(rng)));
+                break;
+            case Kind::mixed: {
+                const int width = std::uniform_int_distribution<int>(1, 3)(rng);
+                if (width == 1 || bytes.size() + static_cast<std::size_t>(width) > n) {
+                    bytes.push_back(static_cast<char>(letter(rng)));
+                } else if (width == 2) {
+                    bytes += velnotra_test::byte_string({0xD0, 0xB4});
+                } else {
+                    bytes += velnotra_test::byte_string({0xE4, 0xBD, 0xA0});
+                }
+                break;
+            }
+            case Kind::random:
+                bytes.push_back(static_cast<char>(any(rng)));
+                break;
+            case Kind::blanks: {
+                const std::size_t lead = std::uniform_int_distribution<std::size_t>(0, n)(rng);
+                const std::size_t trail =
+                    std::uniform_int_distribution<std::size_t>(0, n - lead)(rng);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const bool outer = i < lead || i >= n - trail;
+                    const int pick = std::uniform_int_distribution<int>(0, 3)(rng);
+                    bytes.push_back(outer || pick == 0 ? (pick & 1 ? '\t' : ' ')
+                                                       : static_cast<char>(letter(rng)));
+                }
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+// The text at both guard layouts: ending at the back guard, and starting
+// after a front guard.
+template <typename Check>
+void at_both_guards(const std::string& bytes, Check check) {
+    for (const bool front : {false, true}) {
+        GuardedBuffer text = GuardedBuffer::text(bytes, front);
+        text.make_read_only();
+        check(text.data());
+    }
+}
+
+template <typename Check>
+void for_every_text(unsigned seed, Check check) {
+    std::mt19937 rng(seed);
+    for (Kind kind : kKinds) {
+        for (std::size_t n = 0; n <= kLongestLength; ++n) {
+            const std::string bytes = make_bytes(kind, n, rng);
+            check(bytes, "kind " + std::to_string(static_cast<int>(kind)) + ", " +
+                             std::to_string(n) + " bytes: " + hex(bytes));
+        }
+    }
+}
+
+// Runs body with every kernel of a family that this processor runs, forced
+// through the family's test switch, then returns to the chosen one.
+template <typename Kernel, std::size_t N, typename Body>
+void with_every_kernel(const Kernel (&kernels)[N], bool (*force)(Kernel) noexcept,
+                       void (*reset)() noexcept, const char* (*name)(Kernel) noexcept, Body body) {
+    for (const Kernel kernel : kernels) {
+        if (!force(kernel)) continue;
+        SCOPED_TRACE(name(kernel));
+        body();
+    }
+    reset();
+}
+
+template <typename Body>
+void with_every_codec_kernel(Body body) {
+    with_every_kernel(velnotra::kAllCodecKernels, velnotra::force_codec_kernel,
+                      velnotra::reset_codec_kernel, velnotra::codec_kernel_name, body);
+}
+
+template <typename Body>
+void with_every_text_kernel(Body body) {
+    with_every_kernel(velnotra::kAllTextKernels, velnotra::force_text_kernel,
+                      velnotra::reset_text_kernel, velnotra::text_kernel_name, body);
+}
+
+template <typename Body>
+void with_every_crc_kernel(Body body) {
+    with_every_kernel(velnotra::kAllCrcKernels, velnotra::force_crc_kernel,
+                      velnotra::reset_crc_kernel, velnotra::crc_kernel_name, body);
+}
+
+// --- codecs: the count-header exports against the per-byte forms
+
+struct CountHeaderCodec {
+    const char* name;
+    velnotra::CodecProfile profile;
+    std::int32_t (*scramble)(const char*, char*);  // null for profile 2
+    std::int32_t (*unscramble)(const char*, char*);
+};
+
+const CountHeaderCodec kCodecs[] = {
+    {"profile 1", velnotra::kProfile1, l0516232, k0250851},
+    {"profile 2", velnotra::kProfile2, nullptr, z0242268},
+    {"profile 3", velnotra::kProfile3, v0943163, n0347722},
+};
+
+std::string reference_scrambled(const velnotra::CodecProfile& profile, const std::string& text) {
+    std::string out(text.size() + 1, '\0');
+    out[0] = static_cast<char>(0x80 | (text.size() & 0x7F));
+    velnotra::scramble_payload(profile, reinterpret_cast<const unsigned char*>(text.data()),
+                               text.size(), reinterpret_cast<unsigned char*>(&out[1]));
+    return out;
+}
+
+TEST(ExportFastPaths, CountHeaderScramblersGiveThePlainBytes) {
+    with_every_codec_kernel([&] {
+        for (const CountHeaderCodec& codec : kCodecs) {
+            if (codec.scramble == nullptr) continue;
+            for_every_text(1501, [&](const std::string& bytes, const std::string& what) {
+                at_both_guards(bytes, [&](const char* text) {
+                    if (bytes.empty()) {
+                        GuardedBuffer no_access(0);
+                        ASSERT_EQ(codec.scramble(text, no_access.data()), -1) << codec.name;
+                        return;
+                    }
+                    GuardedBuffer out(bytes.size() + 1);
+                    ASSERT_EQ(codec.scramble(text, out.data()), 0) << codec.name << ", " << what;
+                    ASSERT_EQ(hex(out.str()), hex(reference_scrambled(codec.profile, bytes)))
+                        << codec.name << ", " << what;
+                });
+            });
+        }
+    });
+}
+
+// Unscrambling scrambled texts and foreign bytes alike, with the header
+// counting every payload byte; the output is exactly what the plain form
+// writes.
+TEST(ExportFastPaths, CountHeaderUnscramblersGiveThePlainBytes) {
+    with_every_codec_kernel([&] {
+        for (const CountHeaderCodec& codec : kCodecs) {
+            for_every_text(1502, [&](const std::string& bytes, const std::string& what) {
+                const std::size_t count = bytes.size() & 0x7F;
+                if (count == 0) return;
+                for (const bool foreign : {false, true}) {
+                    std::string scrambled = reference_scrambled(codec.profile, bytes);
+                    if (foreign) scrambled.replace(1, bytes.size(), bytes);
+                    // A payload may hold a zero byte: the text ends there.
+                    const std::string payload = scrambled.substr(1, scrambled.find('\0', 1) - 1);
+                    std::string expected(velnotra::unscrambled_size_limit(count), '\0');
+                    expected.resize(velnotra::unscramble_payload(
+                        codec.profile, reinterpret_cast<const unsigned char*>(payload.c_str()),
+                        count, reinterpret_cast<unsigned char*>(&expected[0])));
+                    at_both_guards(scrambled.substr(0, payload.size() + 1), [&](const char* text) {
+                        GuardedBuffer out(expected.size());
+                        ASSERT_EQ(codec.unscramble(text, out.data()), 0)
+                            << codec.name << ", " << what;
+                        ASSERT_EQ(hex(out.str()), hex(expected)) << codec.name << ", " << what;
+                    });
+                }
+            });
+        }
+    });
+}
+
+// --- trim
+
+TEST(ExportFastPaths, TrimGivesTheBytesOfTheByteLoop) {
+    with_every_text_kernel([&] {
+        for_every_text(1503, [](const std::string& bytes, const std::string& what) {
+            std::string expected(bytes.size() + 1, '\0');
+            const bool trimmed = velnotra::trim_blanks_reference(
+                reinterpret_cast<const unsigned char*>(bytes.c_str()),
+                reinterpret_cast<unsigned char*>(&expected[0]));
+            expected.resize(trimmed ? std::string(expected.c_str()).size() + 1 : 0);
+            at_both_guards(bytes, [&](const char* text) {
+                GuardedBuffer out(expected.size());
+                ASSERT_EQ(s0532462(text, out.data()), trimmed ? 0 : -1) << what;
+                ASSERT_EQ(hex(out.str()), hex(expected)) << what;
+            });
+            // In place: the trimmed bytes and their terminator, then the rest of
+            // the old bytes as they were.
+            for (const bool front : {false, true}) {
+                GuardedBuffer text = GuardedBuffer::text(bytes, front);
+                std::string after = bytes + '\0';
+                if (trimmed) after.replace(0, expected.size(), expected);
+                ASSERT_EQ(s0532462(text.data(), text.data()), trimmed ? 0 : -1) << what;
+                ASSERT_EQ(hex(text.str()), hex(after)) << what;
+            }
+        });
+    });
+}
+
+// --- CRCs
+
+TEST(ExportFastPaths, CrcsGiveTheBitwiseValues) {
+    with_every_crc_kernel([&] {
+        for_every_text(1504, [](const std::string& bytes, const std::string& what) {
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+            const std::uint16_t crc16 = velnotra::crc16_ccitt_false_bitwise(data, bytes.size());
+            const std::uint32_t crc32 = velnotra::crc32_bitwise(data, bytes.size());
+            at_both_guards(bytes, [&](const char* text) {
+                ASSERT_EQ(s0996369(text), crc16) << what;
+                ASSERT_EQ(static_cast<std::uint32_t>(i0424204(text)), crc32) << what;
+            });
+        });
+    });
+}
+
+}  // namespace
