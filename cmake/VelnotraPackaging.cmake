@@ -122,6 +122,15 @@ else()
   set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${VELNOTRA_DEB_python})
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${library_is_this_version}, python3")
+  # Python writes __pycache__ beside the module on import; these scripts
+  # compile it at installation and remove it again before removal.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/python3-velnotra.postinst
+                 ${PROJECT_BINARY_DIR}/debian-python/postinst COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/python3-velnotra.prerm
+                 ${PROJECT_BINARY_DIR}/debian-python/prerm COPYONLY)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian-python/postinst
+                                                ${PROJECT_BINARY_DIR}/debian-python/prerm)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   string(JOIN " " CPACK_COMPONENT_PYTHON_DESCRIPTION
     "The velnotra module for Python 3, on ctypes: every function of the"
     "library on bytes and str.")
