@@ -16,64 +16,76 @@ typedef void (*any_fn)(void);
 #include <windows.h>
 typedef HMODULE library_t;
 #define CALL __cdecl
-static library_t open_library(const char *path) { return LoadLibraryA(path); }
-static any_fn find_symbol(library_t lib, const char *name) {
+static library_t open_library(const char* path) {
+    return LoadLibraryA(path);
+}
+static any_fn find_symbol(library_t lib, const char* name) {
     return (any_fn)GetProcAddress(lib, name);
 }
-static void close_library(library_t lib) { FreeLibrary(lib); }
+static void close_library(library_t lib) {
+    FreeLibrary(lib);
+}
 
 /* A handle that shares reading only: it cannot be opened while anyone holds
  * the file for writing, and no writer can open the file while it is held. */
 typedef HANDLE hold_t;
-static int hold_file(const char *file, hold_t *hold) {
+static int hold_file(const char* file, hold_t* hold) {
     *hold = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, NULL);
     return *hold != INVALID_HANDLE_VALUE;
 }
-static void release_file(hold_t hold) { CloseHandle(hold); }
+static void release_file(hold_t hold) {
+    CloseHandle(hold);
+}
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-typedef void *library_t;
+typedef void* library_t;
 #define CALL
-static library_t open_library(const char *path) { return dlopen(path, RTLD_NOW); }
-static any_fn find_symbol(library_t lib, const char *name) {
+static library_t open_library(const char* path) {
+    return dlopen(path, RTLD_NOW);
+}
+static any_fn find_symbol(library_t lib, const char* name) {
     /* dlsym returns an object pointer; copy its bits, as POSIX allows. */
-    void *symbol = dlsym(lib, name);
+    void* symbol = dlsym(lib, name);
     any_fn fn;
     memcpy(&fn, &symbol, sizeof fn);
     return fn;
 }
-static void close_library(library_t lib) { dlclose(lib); }
+static void close_library(library_t lib) {
+    dlclose(lib);
+}
 
 /* A shared flock: it keeps out the library's own writers (q0197935 takes an
  * exclusive one) and other programs that lock, not those that do not. */
 typedef int hold_t;
-static int hold_file(const char *file, hold_t *hold) {
+static int hold_file(const char* file, hold_t* hold) {
     *hold = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (*hold < 0) return 0;
     if (flock(*hold, LOCK_SH | LOCK_NB) == 0) return 1;
     close(*hold);
     return 0;
 }
-static void release_file(hold_t hold) { close(hold); }
+static void release_file(hold_t hold) {
+    close(hold);
+}
 #endif
 
-typedef int32_t(CALL *text_out_fn)(const char *text, char *out);
-typedef int32_t(CALL *text_fn)(const char *text);
-typedef int32_t(CALL *int_fn)(int32_t value);
-typedef int32_t(CALL *write_file_fn)(const char *text, const char *path);
+typedef int32_t(CALL* text_out_fn)(const char* text, char* out);
+typedef int32_t(CALL* text_fn)(const char* text);
+typedef int32_t(CALL* int_fn)(int32_t value);
+typedef int32_t(CALL* write_file_fn)(const char* text, const char* path);
 
-static void print_hex(const char *label, const char *bytes, size_t size) {
+static void print_hex(const char* label, const char* bytes, size_t size) {
     size_t i;
     printf("  %-20s", label);
     for (i = 0; i < size && i < 24; ++i) printf(" %02X", (unsigned)(unsigned char)bytes[i]);
     printf("%s\n", size > 24 ? " ..." : "");
 }
 
-static any_fn need(library_t lib, const char *name) {
+static any_fn need(library_t lib, const char* name) {
     any_fn fn = find_symbol(lib, name);
     if (!fn) {
         fprintf(stderr, "the library lacks %s\n", name);
@@ -86,10 +98,10 @@ static any_fn need(library_t lib, const char *name) {
  * n0675811 is told no buffer size and measures the file again, so the file
  * is held against writers from before u0181676 until n0675811 returns, and
  * only the result size + 1 is accepted. */
-static char *load_file(library_t lib, const char *file) {
+static char* load_file(library_t lib, const char* file) {
     hold_t hold;
     int32_t size, got = -1;
-    char *out = NULL;
+    char* out = NULL;
     if (!hold_file(file, &hold)) {
         fprintf(stderr, "cannot hold %s against writers\n", file);
         return NULL;
@@ -107,10 +119,10 @@ static char *load_file(library_t lib, const char *file) {
     return out;
 }
 
-int main(int argc, char **argv) {
-    const char *path = argc > 1 ? argv[1] : VELNOTRA_LIBRARY_PATH;
-    const char *text = "Grüße, 世界! velnotra";
-    const char *file = "velnotra-demo.bin";
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : VELNOTRA_LIBRARY_PATH;
+    const char* text = "Grüße, 世界! velnotra";
+    const char* file = "velnotra-demo.bin";
     size_t n = strlen(text);
     char *scrambled = calloc(n + 5, 1), *plain = calloc(n + 6, 1), *loaded;
     library_t lib = open_library(path);

@@ -125,7 +125,7 @@ extern "C" {
  * keeps the continuation bytes that are there.  Returns 0, or -1 for an
  * empty text (nothing written).
  */
-VELNOTRA_API int32_t VELNOTRA_CALL v0943163(const char *text, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL v0943163(const char* text, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * n0347722 - unscramble profile 3.
@@ -137,7 +137,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL v0943163(const char *text, char *out) VELNOTR
  * most count + 5 bytes (132 at the most) and at most the scrambled text's
  * length - 1.  Returns 0.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL n0347722(const char *scrambled, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL n0347722(const char* scrambled, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * l0516232 - scramble with profile 1.
@@ -146,7 +146,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0347722(const char *scrambled, char *out) VE
  * payload), no terminator.  Returns 0, or -1 for an empty text (nothing
  * written).
  */
-VELNOTRA_API int32_t VELNOTRA_CALL l0516232(const char *text, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL l0516232(const char* text, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * k0250851 - unscramble profile 1.
@@ -155,7 +155,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL l0516232(const char *text, char *out) VELNOTR
  * written), otherwise 0 with at most count + 5 bytes written (132 at the
  * most) and at most the scrambled text's length - 1, no terminator.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL k0250851(const char *scrambled, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL k0250851(const char* scrambled, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * z0242268 - unscramble profile 2.
@@ -165,7 +165,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL k0250851(const char *scrambled, char *out) VE
  * most) and at most the scrambled text's length - 1, no terminator.  The
  * library has no exported scrambler for profile 2.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL z0242268(const char *scrambled, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL z0242268(const char* scrambled, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * b0388011 - write a length header.
@@ -176,7 +176,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL z0242268(const char *scrambled, char *out) VE
  * the calling thread's random generator, so two headers for one count
  * usually differ.  Returns the fourth byte, 0x83 to 0xBF.  Never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL b0388011(int32_t count, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL b0388011(int32_t count, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * f0252503 - read a length header.
@@ -186,7 +186,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL b0388011(int32_t count, char *out) VELNOTRA_N
  * bytes outside 0x80..0xBF reads as some value up to 0xFFFFF.  Writes
  * nothing and never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL f0252503(const char *header) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL f0252503(const char* header) VELNOTRA_NOEXCEPT;
 
 /*
  * x0798707 - scramble with profile 4.
@@ -199,7 +199,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL f0252503(const char *header) VELNOTRA_NOEXCEP
  * cuts keeps the continuation bytes that are there.  Returns 0, or -1 for an
  * empty text (nothing written, nothing drawn).
  */
-VELNOTRA_API int32_t VELNOTRA_CALL x0798707(const char *text, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL x0798707(const char* text, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * v0850872 - unscramble profile 4.
@@ -212,7 +212,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL x0798707(const char *text, char *out) VELNOTR
  * into out[0..] by the shared bounds above, no terminator: at most
  * count + 5 bytes and at most the scrambled text's length - 4.  Returns 0.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL v0850872(const char *scrambled, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL v0850872(const char* scrambled, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * w0819378 - unscramble profile 0 in place under a passphrase.
@@ -232,8 +232,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL v0850872(const char *scrambled, char *out) VE
  * reach the text.  Reads the passphrase up to its terminator.  Uses n + 5
  * bytes of heap memory, wiped and released before it returns.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL w0819378(const char *passphrase, char *text) VELNOTRA_NOEXCEPT;
-
+VELNOTRA_API int32_t VELNOTRA_CALL w0819378(const char* passphrase, char* text) VELNOTRA_NOEXCEPT;
 
 /* ======================================================================
  * UTF-8 text utilities
@@ -258,7 +257,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL w0819378(const char *passphrase, char *text) 
  * including its terminator, writes nothing, never fails.  A count above
  * INT32_MAX (a text beyond 2 GiB) is returned as INT32_MAX.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL p0989916(const char *text) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL p0989916(const char* text) VELNOTRA_NOEXCEPT;
 
 /*
  * q0434631 - byte position to character position.
@@ -275,7 +274,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL p0989916(const char *text) VELNOTRA_NOEXCEPT;
  * that comes first).  The text is never written, so it may lie in read-only
  * memory and other threads may read it meanwhile.  Never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL q0434631(const char *text, int32_t position) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL q0434631(const char* text, int32_t position) VELNOTRA_NOEXCEPT;
 
 /*
  * z0107202 - character position to byte position.
@@ -296,7 +295,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL q0434631(const char *text, int32_t position) 
  * buffer of 6 bytes is enough for position 2, too short for position 3.
  * Writes nothing, never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL z0107202(const char *text, int32_t position) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL z0107202(const char* text, int32_t position) VELNOTRA_NOEXCEPT;
 
 /*
  * z0447504 - copy a run of characters.
@@ -319,8 +318,8 @@ VELNOTRA_API int32_t VELNOTRA_CALL z0107202(const char *text, int32_t position) 
  * for an empty text) out is neither read nor written.  out must not overlap
  * text.  Returns 0, always.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL z0447504(const char *text, int32_t start, int32_t count,
-                                            char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL z0447504(const char* text, int32_t start, int32_t count,
+                                            char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * s0532462 - trim blanks.
@@ -334,7 +333,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL z0447504(const char *text, int32_t start, int
  * terminator.  Returns 0, or -1 when text is empty or holds only blanks, and
  * then out is not written.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL s0532462(const char *text, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL s0532462(const char* text, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * v1270983 - count occurrences.
@@ -346,8 +345,8 @@ VELNOTRA_API int32_t VELNOTRA_CALL s0532462(const char *text, char *out) VELNOTR
  * 0, as do an empty text and a pattern longer than the text.  Reads both
  * strings up to their terminators, writes nothing, never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL v1270983(const char *pattern,
-                                            const char *text) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL v1270983(const char* pattern,
+                                            const char* text) VELNOTRA_NOEXCEPT;
 
 /*
  * h0141294 - set bit 7.
@@ -365,7 +364,6 @@ VELNOTRA_API uint8_t VELNOTRA_CALL h0141294(int32_t c) VELNOTRA_NOEXCEPT;
  */
 VELNOTRA_API uint8_t VELNOTRA_CALL p0994230(int32_t c) VELNOTRA_NOEXCEPT;
 
-
 /* ======================================================================
  * Checksums, the start call and number transforms
  * ====================================================================== */
@@ -379,7 +377,7 @@ VELNOTRA_API uint8_t VELNOTRA_CALL p0994230(int32_t c) VELNOTRA_NOEXCEPT;
  * 0xFFFF for the empty text.  Only the low 16 bits of the result are
  * defined.  Writes nothing and never fails.
  */
-VELNOTRA_API uint16_t VELNOTRA_CALL s0996369(const char *text) VELNOTRA_NOEXCEPT;
+VELNOTRA_API uint16_t VELNOTRA_CALL s0996369(const char* text) VELNOTRA_NOEXCEPT;
 
 /*
  * i0424204 - the library's 32-bit CRC of a text.
@@ -392,7 +390,7 @@ VELNOTRA_API uint16_t VELNOTRA_CALL s0996369(const char *text) VELNOTRA_NOEXCEPT
  * returned as a signed integer: every value, -1 included (the result for the
  * empty text), is an ordinary check value.  Writes nothing and never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL i0424204(const char *text) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL i0424204(const char* text) VELNOTRA_NOEXCEPT;
 
 /*
  * x0279087 - check nibble of a text, kept for the start call.
@@ -402,7 +400,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL i0424204(const char *text) VELNOTRA_NOEXCEPT;
  * replaces the stored check value that o0505139 multiplies by, for all
  * threads (it is 15 from load until the first call).  Never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL x0279087(const char *text) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL x0279087(const char* text) VELNOTRA_NOEXCEPT;
 
 /*
  * o0505139 - the start call.
@@ -446,8 +444,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0481908(int32_t value) VELNOTRA_NOEXCEPT;
  * Returns n, the number of bytes written (0 for the empty text, which
  * writes nothing).  Never fails.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL x0995497(const char *text, char *out) VELNOTRA_NOEXCEPT;
-
+VELNOTRA_API int32_t VELNOTRA_CALL x0995497(const char* text, char* out) VELNOTRA_NOEXCEPT;
 
 /* ======================================================================
  * File helpers
@@ -496,7 +493,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL x0995497(const char *text, char *out) VELNOTR
  * no permission, a conflicting holder) or is 2^31 bytes or
  * longer.  Reads path up to its terminator; writes nothing.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL u0181676(const char *path) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL u0181676(const char* path) VELNOTRA_NOEXCEPT;
 
 /*
  * n0675811 - read a whole file and terminate it.
@@ -545,7 +542,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL u0181676(const char *path) VELNOTRA_NOEXCEPT;
  * that other programs may append to without a lock with n0675811; read it
  * with bounded reads of your own.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTRA_NOEXCEPT;
+VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char* path, char* out) VELNOTRA_NOEXCEPT;
 
 /*
  * q0197935 - write a text to a file, replacing its contents.
@@ -571,8 +568,7 @@ VELNOTRA_API int32_t VELNOTRA_CALL n0675811(const char *path, char *out) VELNOTR
  * calling thread while it writes, takes the one its write raised and
  * restores the thread's mask.  A SIGPIPE that the host had pending stays.
  */
-VELNOTRA_API int32_t VELNOTRA_CALL q0197935(const char *text, const char *path) VELNOTRA_NOEXCEPT;
-
+VELNOTRA_API int32_t VELNOTRA_CALL q0197935(const char* text, const char* path) VELNOTRA_NOEXCEPT;
 
 #ifdef __cplusplus
 }

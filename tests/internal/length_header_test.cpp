@@ -28,8 +28,8 @@ TEST(LengthHeader, OnlyTheLow18BitsTravel) {
         std::int32_t count;
         std::int32_t read_back;
     };
-    const Case cases[] = {{0x40000, 0},          {-1, 0x3FFFF},          {0x40001, 1},
-                          {INT32_MIN, 0},        {INT32_MAX, 0x3FFFF},   {0x12345678, 0x5678}};
+    const Case cases[] = {{0x40000, 0},   {-1, 0x3FFFF},        {0x40001, 1},
+                          {INT32_MIN, 0}, {INT32_MAX, 0x3FFFF}, {0x12345678, 0x5678}};
     unsigned char header[4];
     for (const Case& c : cases) {
         velnotra::write_length_header(c.count, 17, header);

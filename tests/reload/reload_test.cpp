@@ -24,7 +24,7 @@ constexpr std::int32_t kFirstFourthByte = 0x80 | (3 + 41 % 61);
 constexpr std::int32_t kSecondFourthByte = 0x80 | (3 + 18467 % 61);
 
 class Library {
-public:
+  public:
     Library() {
 #if defined(_WIN32)
         handle_ = LoadLibraryA(VELNOTRA_LIBRARY_PATH);
@@ -43,7 +43,9 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    bool loaded() const { return handle_ != nullptr; }
+    bool loaded() const {
+        return handle_ != nullptr;
+    }
 
     HeaderWriter header_writer() const {
 #if defined(_WIN32)
@@ -54,7 +56,7 @@ public:
 #endif
     }
 
-private:
+  private:
 #if defined(_WIN32)
     HMODULE handle_;
 #else

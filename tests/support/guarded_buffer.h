@@ -10,7 +10,7 @@
 namespace velnotra_test {
 
 class GuardedBuffer {
-public:
+  public:
     // A writable buffer of size bytes (size may be 0) whose end touches a
     // no-access page.  With guard_front it starts right after a no-access
     // page instead (and its end touches the back guard only for whole pages).
@@ -39,7 +39,7 @@ public:
     // Makes the whole mapping read-only (for inputs that must not be written).
     void make_read_only();
 
-private:
+  private:
     GuardedBuffer() = default;
     char* base_ = nullptr;
     std::size_t mapped_ = 0;

@@ -141,7 +141,7 @@ alignas(16) constexpr unsigned char kByteShifts[48] = {
 // that no byte goes through the tables one at a time.
 template <typename Register>
 VELNOTRA_TARGET_PCLMUL inline __m128i fold_last_bytes_128(__m128i acc, const unsigned char* end,
-                                                         std::size_t r) noexcept {
+                                                          std::size_t r) noexcept {
     const __m128i last = load_block_128(end - 16, byte_reverse_128());
     const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 16 - r));
     const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - r));

@@ -8,14 +8,16 @@
 
 #include "velnotra.h"
 
-static int fail(const char *step) {
+static int fail(const char* step) {
     fprintf(stderr, "consumer: %s failed\n", step);
     return 1;
 }
 
 int main(void) {
-    static const char text[] = "Gr\xc3\xbc\xc3\x9f" "e, consumer";
-    const char *path = "consumer-road.vn";
+    static const char text[] =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e, consumer";
+    const char* path = "consumer-road.vn";
     char scrambled[sizeof text + 4] = {0};
     char read_back[sizeof text + 4] = {0};
     char restored[sizeof text] = {0};
