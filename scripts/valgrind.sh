@@ -5,7 +5,7 @@
 # at exit count as leaks too, apart from the one glibc block named in
 # scripts/valgrind.supp.
 #
-#   scripts/valgrind.sh [PROGRAM...]    (default: the three test programs)
+#   scripts/valgrind.sh [PROGRAM...]    (default: the four test programs)
 #
 # GTEST_FILTER narrows the tests run, as for any GoogleTest program.
 set -uo pipefail
@@ -22,7 +22,8 @@ if ! { cmake --preset linux >/dev/null && cmake --build --preset linux; }; then
 fi
 
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(velnotra_export_tests velnotra_internal_tests velnotra_reload_tests)
+[ ${#programs[@]} -gt 0 ] || programs=(velnotra_export_tests velnotra_internal_tests velnotra_reload_tests
+  velnotra_wrapper_tests)
 
 logdir=build/logs
 mkdir -p "$logdir"
