@@ -56,19 +56,16 @@ std::size_t unscramble_tail(const CodecTables& tables, const unsigned char* payl
     return i;
 }
 
-// The profile's compiled tables, or tables built into built: profile 0's
-// keys are known only at the call, and only their parts need filling in.
-const CodecTables* tables_for(const CodecProfile& profile, CodecDirection direction,
-                              CodecTables& built) noexcept {
-    if (profile.tables != nullptr)
-        return direction == CodecDirection::kScramble ? &profile.tables->scramble
-                                                      : &profile.tables->unscramble;
+// Tables for a profile without compiled ones: profile 0's keys are known
+// only at the call, and only their parts need filling in.
+const CodecTables& build_tables(const CodecProfile& profile, CodecDirection direction,
+                                CodecTables& built) noexcept {
     if (has_passphrase_parameters(profile)) {
         build_passphrase_tables_at_run_time(profile, direction, built);
     } else {
         built = make_codec_tables(profile, direction);
     }
-    return &built;
+    return built;
 }
 
 using ScrambleFunction = void (*)(const CodecProfile&, const unsigned char*, std::size_t,
@@ -105,7 +102,7 @@ __attribute__((noinline)) void scramble_with_built_tables(const CodecProfile& pr
                                                           const unsigned char* text, std::size_t n,
                                                           unsigned char* out) noexcept {
     CodecTables built;
-    scramble_by<bulk>(*tables_for(profile, CodecDirection::kScramble, built), text, n, out);
+    scramble_by<bulk>(build_tables(profile, CodecDirection::kScramble, built), text, n, out);
 }
 
 template <BulkKernel bulk>
@@ -115,7 +112,7 @@ __attribute__((noinline)) std::size_t unscramble_with_built_tables(const CodecPr
                                                                    std::size_t present,
                                                                    unsigned char* out) noexcept {
     CodecTables built;
-    return unscramble_by<bulk>(*tables_for(profile, CodecDirection::kUnscramble, built), payload,
+    return unscramble_by<bulk>(build_tables(profile, CodecDirection::kUnscramble, built), payload,
                                count, present, out);
 }
 
