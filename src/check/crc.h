@@ -47,6 +47,9 @@ std::uint16_t crc16_ccitt_false_bitwise(const unsigned char* data, std::size_t s
 
 // The CRC-16/CCITT-FALSE the library uses.
 std::uint16_t crc16_ccitt_false(const unsigned char* data, std::size_t size) noexcept;
+// The same over the bytes of a NUL-terminated text before its terminator,
+// measured and checksummed in one pass where the kernel has one.
+std::uint16_t crc16_ccitt_false_text(const unsigned char* text) noexcept;
 
 // The library's 32-bit CRC: the rule above on 32 bits, initial value
 // 0xFFFFFFFF, no reflection and no final XOR.
@@ -71,5 +74,7 @@ std::uint32_t crc32_bitwise(const unsigned char* data, std::size_t size) noexcep
 
 // The 32-bit CRC the library uses.
 std::uint32_t crc32(const unsigned char* data, std::size_t size) noexcept;
+// The same over a NUL-terminated text, as crc16_ccitt_false_text.
+std::uint32_t crc32_text(const unsigned char* text) noexcept;
 
 }  // namespace velnotra

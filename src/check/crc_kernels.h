@@ -40,8 +40,13 @@ std::uint16_t crc16_ccitt_false_update(CrcKernel kernel, std::uint16_t reg,
                                        const unsigned char* data, std::size_t size) noexcept;
 std::uint32_t crc32_update(CrcKernel kernel, std::uint32_t reg, const unsigned char* data,
                            std::size_t size) noexcept;
+// The same over a NUL-terminated text's bytes before the terminator.
+std::uint16_t crc16_ccitt_false_text_update(CrcKernel kernel, std::uint16_t reg,
+                                            const unsigned char* text) noexcept;
+std::uint32_t crc32_text_update(CrcKernel kernel, std::uint32_t reg,
+                                const unsigned char* text) noexcept;
 
-// The test switch: makes crc16_ccitt_false and crc32 of this copy of the
+// The test switch: makes crc16_ccitt_false, crc32 and their text forms of this copy of the
 // library code use kernel.  Returns false, changing nothing, when the
 // kernel is not available.  Process-wide; meant for tests and benchmarks.
 bool force_crc_kernel(CrcKernel kernel) noexcept;

@@ -13,13 +13,11 @@
 extern "C" {
 
 VELNOTRA_EXPORT(uint16_t) s0996369(const char* text) noexcept {
-    return velnotra::crc16_ccitt_false(velnotra::as_bytes(text),
-                                       velnotra::measure_text(velnotra::as_bytes(text)));
+    return velnotra::crc16_ccitt_false_text(velnotra::as_bytes(text));
 }
 
 VELNOTRA_EXPORT(int32_t) i0424204(const char* text) noexcept {
-    return velnotra::int32_from_bits(velnotra::crc32(
-        velnotra::as_bytes(text), velnotra::measure_text(velnotra::as_bytes(text))));
+    return velnotra::int32_from_bits(velnotra::crc32_text(velnotra::as_bytes(text)));
 }
 
 VELNOTRA_EXPORT(int32_t) x0279087(const char* text) noexcept {

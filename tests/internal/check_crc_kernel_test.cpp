@@ -3,6 +3,7 @@
 // end at or start after a no-access page, and long inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -132,6 +133,44 @@ TEST_P(CrcKernelTest, ContinuesFromAnyRegister) {
 }
 
 // The switch makes the library's own entry points use the kernel.
+// The text forms from any register: texts of every length up to 300 and a
+// few long ones, at every start offset from 0 to 63 after a no-access page,
+// with zero bytes before the text and other bytes after its terminator, and
+// texts whose terminator is the last byte before a no-access page.
+TEST_P(CrcKernelTest, TextFormsFromAnyRegister) {
+    std::mt19937 random(20240602);
+    std::vector<std::size_t> sizes;
+    for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
+    for (const std::size_t n : {777u, 4096u + 1u, 20000u}) sizes.push_back(n);
+    for (const std::size_t size : sizes) {
+        std::vector<unsigned char> bytes = random_bytes(size, static_cast<std::uint32_t>(size));
+        for (unsigned char& b : bytes)
+            if (b == 0) b = 0x5A;
+        const auto reg16 = static_cast<std::uint16_t>(random());
+        const auto reg32 = static_cast<std::uint32_t>(random());
+        const std::uint16_t crc16 =
+            velnotra::crc16_ccitt_false_update(CrcKernel::bitwise, reg16, bytes.data(), size);
+        const std::uint32_t crc32 =
+            velnotra::crc32_update(CrcKernel::bitwise, reg32, bytes.data(), size);
+        const auto expect = [&](const unsigned char* text, const std::string& where) {
+            ASSERT_EQ(velnotra::crc16_ccitt_false_text_update(GetParam(), reg16, text), crc16)
+                << where;
+            ASSERT_EQ(velnotra::crc32_text_update(GetParam(), reg32, text), crc32) << where;
+        };
+        GuardedBuffer back = GuardedBuffer::text(std::string(bytes.begin(), bytes.end()));
+        expect(back.bytes(), std::to_string(size) + " bytes before the back guard");
+        GuardedBuffer front(64 + size + 1 + 64, true);
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            front.fill(0xC3);
+            std::fill(front.bytes(), front.bytes() + offset, 0);
+            std::copy(bytes.begin(), bytes.end(), front.bytes() + offset);
+            front.bytes()[offset + size] = 0;
+            expect(front.bytes() + offset,
+                   std::to_string(size) + " bytes at " + std::to_string(offset));
+        }
+    }
+}
+
 TEST_P(CrcKernelTest, ForcedKernelServesTheLibraryCalls) {
     ASSERT_TRUE(velnotra::force_crc_kernel(GetParam()));
     EXPECT_EQ(velnotra::crc_kernel_in_use(), GetParam());

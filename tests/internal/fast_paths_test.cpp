@@ -233,18 +233,42 @@ TEST(ExportFastPaths, TrimGivesTheBytesOfTheByteLoop) {
 
 // --- CRCs
 
-TEST(ExportFastPaths, CrcsGiveTheBitwiseValues) {
+// The CRC exports measure and checksum in one pass, reading aligned blocks
+// around the text: a text that ends at a guard page, and one that starts at
+// every offset from 0 to 63 after a front guard, with bytes before it (zero
+// bytes among them) and after its terminator that must not count.
+void expect_crcs(const std::string& bytes, const std::string& what) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint16_t crc16 = velnotra::crc16_ccitt_false_bitwise(data, bytes.size());
+    const std::uint32_t crc32 = velnotra::crc32_bitwise(data, bytes.size());
+    constexpr std::size_t kOffsets = 64;
+    GuardedBuffer back = GuardedBuffer::text(bytes);
+    back.make_read_only();
+    GuardedBuffer front(kOffsets + bytes.size() + 1 + kOffsets, true);
     with_every_crc_kernel([&] {
-        for_every_text(1504, [](const std::string& bytes, const std::string& what) {
-            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-            const std::uint16_t crc16 = velnotra::crc16_ccitt_false_bitwise(data, bytes.size());
-            const std::uint32_t crc32 = velnotra::crc32_bitwise(data, bytes.size());
-            at_both_guards(bytes, [&](const char* text) {
-                ASSERT_EQ(s0996369(text), crc16) << what;
-                ASSERT_EQ(static_cast<std::uint32_t>(i0424204(text)), crc32) << what;
-            });
-        });
+        ASSERT_EQ(s0996369(back.data()), crc16) << what;
+        ASSERT_EQ(static_cast<std::uint32_t>(i0424204(back.data())), crc32) << what;
+        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+            for (std::size_t i = 0; i < front.size(); ++i)
+                front.bytes()[i] = static_cast<unsigned char>(i % 7 == 0 ? 0 : 0x80 + i % 61);
+            bytes.copy(front.data() + offset, bytes.size());
+            front.data()[offset + bytes.size()] = '\0';
+            ASSERT_EQ(s0996369(front.data() + offset), crc16) << what << " at " << offset;
+            ASSERT_EQ(static_cast<std::uint32_t>(i0424204(front.data() + offset)), crc32)
+                << what << " at " << offset;
+        }
     });
+}
+
+TEST(ExportFastPaths, CrcsGiveTheBitwiseValues) {
+    for_every_text(1504, expect_crcs);
+}
+
+// Long texts cross the wider kernels' groups and pages.
+TEST(ExportFastPaths, CrcsOfLongTextsGiveTheBitwiseValues) {
+    std::mt19937 rng(1505);
+    for (const std::size_t n : {1000u, 4096u + 37u, 65536u + 100u})
+        expect_crcs(make_bytes(Kind::random, n, rng), std::to_string(n) + " bytes");
 }
 
 }  // namespace

@@ -133,16 +133,14 @@ alignas(16) constexpr unsigned char kByteShifts[48] = {
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
-// The last r bytes (1 to 15) of a message of at least 16 bytes, end being
-// its end and acc standing for all the bytes before them.  Appending r bytes
-// R is A x^(8r) + R: acc moves up by r bytes, its top r bytes fold 128 bits
-// on onto the rest, and R fills the bottom.  R is read as the message's last
-// 16 bytes (all inside it), the bytes that acc already holds masked off, so
-// that no byte goes through the tables one at a time.
+// Appends r bytes (0 to 15) to acc: appending R is A x^(8r) + R, so acc
+// moves up by r bytes, its top r bytes fold 128 bits on onto the rest, and R
+// fills the bottom.  last holds R's bytes reversed in its low r bytes; its
+// other bytes are masked off, so that no byte goes through the tables one at
+// a time.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline __m128i fold_last_bytes_128(__m128i acc, const unsigned char* end,
-                                                          std::size_t r) noexcept {
-    const __m128i last = load_block_128(end - 16, byte_reverse_128());
+VELNOTRA_TARGET_PCLMUL inline __m128i fold_in_last_bytes_128(__m128i acc, __m128i last,
+                                                             std::size_t r) noexcept {
     const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 16 - r));
     const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - r));
     const __m128i below_r =
@@ -150,6 +148,15 @@ VELNOTRA_TARGET_PCLMUL inline __m128i fold_last_bytes_128(__m128i acc, const uns
                        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     const __m128i low = _mm_or_si128(_mm_shuffle_epi8(acc, up), _mm_and_si128(last, below_r));
     return fold_128(_mm_shuffle_epi8(acc, down), pair_128(ClmulConstants<Register>::by_128), low);
+}
+
+// The last r bytes of a message of at least 16 bytes, end being its end and
+// acc standing for all the bytes before them: R is read as the message's
+// last 16 bytes, all inside it.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline __m128i fold_last_bytes_128(__m128i acc, const unsigned char* end,
+                                                          std::size_t r) noexcept {
+    return fold_in_last_bytes_128<Register>(acc, load_block_128(end - 16, byte_reverse_128()), r);
 }
 
 // Folds the remaining whole blocks and the bytes after them into acc and
@@ -234,6 +241,145 @@ VELNOTRA_TARGET_PCLMUL inline Register clmul_128(Register reg, const unsigned ch
     return finish_128<Register>(acc, data, size);
 }
 
+// ---- One pass over a NUL-terminated text ---------------------------------
+//
+// The text kernels measure and fold in the same pass.  They read 16-byte
+// blocks at 16-byte aligned addresses, and from a 64-byte boundary on
+// groups of four at 64-byte aligned ones (the wider kernels also groups of
+// 128 or 256 bytes aligned to their size): an aligned read never straddles a
+// page, and a block or group is only read when a byte of the text or its
+// terminator lies in it, so no page past the terminator's is touched.  A
+// group that holds the terminator is folded again block by block.  Texts
+// shorter than the register go through the tables.
+
+// One bit for each zero byte of an aligned block.
+VELNOTRA_TARGET_PCLMUL inline unsigned zero_bits_128(__m128i block) noexcept {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+}
+
+VELNOTRA_TARGET_PCLMUL inline __m128i load_aligned_128(const unsigned char* at) noexcept {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// The accumulator of the `size` bytes (1 to 16) from byte `skip` of block on,
+// the register before them XORed into their first W bits (size >= W/8):
+// their bytes reversed into the low `size` bytes, zero bytes above.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline __m128i first_bytes_128(__m128i block, unsigned skip, unsigned size,
+                                                      Register reg) noexcept {
+    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i order =
+        _mm_add_epi8(byte_reverse_128(), _mm_set1_epi8(static_cast<char>(skip + size - 16)));
+    const __m128i bytes =
+        _mm_and_si128(_mm_shuffle_epi8(block, order),
+                      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), iota));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - size));
+    return _mm_xor_si128(bytes, _mm_shuffle_epi8(register_block(reg), down));
+}
+
+// The register after the bytes acc stands for and the `size` bytes (0 to 15)
+// at the start of block.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register last_bytes_128(__m128i acc, __m128i block,
+                                                      unsigned size) noexcept {
+    const __m128i order =
+        _mm_add_epi8(byte_reverse_128(), _mm_set1_epi8(static_cast<char>(size - 16)));
+    return reduce_128<Register>(
+        fold_in_last_bytes_128<Register>(acc, _mm_shuffle_epi8(block, order), size));
+}
+
+// Where a text kernel stands between reads: the accumulator(s) of all the
+// bytes before `at`, an aligned address.
+struct TextWalk128 {
+    __m128i a[4];  // a[3] alone, or the four blocks of the last group
+    const unsigned char* at;
+};
+
+// The first block: either the register after the whole text (true), or the
+// walk past that block.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned char* text,
+                                                  TextWalk128& walk) noexcept {
+    for (;;) {
+        const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
+        const __m128i block = load_aligned_128(text - skip);
+        const unsigned zeros = zero_bits_128(block) >> skip;
+        if (zeros != 0) {
+            const auto size = static_cast<unsigned>(__builtin_ctz(zeros));
+            reg = size < sizeof(Register)
+                      ? crc_bytewise(reg, text, size)
+                      : reduce_128<Register>(first_bytes_128(block, skip, size, reg));
+            return true;
+        }
+        if (16 - skip >= sizeof(Register)) {
+            walk.a[3] = first_bytes_128(block, skip, 16 - skip, reg);
+            walk.at = text - skip + 16;
+            return false;
+        }
+        // Too few bytes to hold the register: they go through the tables,
+        // and the text goes on from the next block.
+        reg = crc_bytewise(reg, text, 16 - skip);
+        text += 16 - skip;
+    }
+}
+
+// Block by block until the terminator's block, which leaves the register
+// after the text in reg (true), or until a 64-byte boundary (false, when
+// `to_group`).
+template <typename Register, bool to_group>
+VELNOTRA_TARGET_PCLMUL inline bool walk_blocks_128(Register& reg, TextWalk128& walk) noexcept {
+    const __m128i reverse = byte_reverse_128();
+    const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
+    for (;; walk.at += 16) {
+        if (to_group && (reinterpret_cast<std::uintptr_t>(walk.at) & 63u) == 0) return false;
+        const __m128i block = load_aligned_128(walk.at);
+        const unsigned zeros = zero_bits_128(block);
+        if (zeros != 0) {
+            reg = last_bytes_128<Register>(walk.a[3], block,
+                                           static_cast<unsigned>(__builtin_ctz(zeros)));
+            return true;
+        }
+        walk.a[3] = fold_128(walk.a[3], by_128, _mm_shuffle_epi8(block, reverse));
+    }
+}
+
+// Whether any of the four blocks holds a zero byte.
+VELNOTRA_TARGET_PCLMUL inline bool has_zero_64(const __m128i (&d)[4]) noexcept {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(d[0], d[1]), _mm_min_epu8(d[2], d[3]));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+}
+
+// From a 64-byte boundary, groups of four blocks in four accumulators until
+// a group holds the terminator, or until the address is a multiple of
+// `align` (0 for no such stop); then the accumulators are folded into a[3].
+template <typename Register, unsigned align>
+VELNOTRA_TARGET_PCLMUL inline void walk_groups_128(TextWalk128& walk) noexcept {
+    const __m128i reverse = byte_reverse_128();
+    const __m128i by_512 = pair_128(ClmulConstants<Register>::by_512);
+    walk.a[0] = walk.a[1] = walk.a[2] = _mm_setzero_si128();
+    for (;; walk.at += 64) {
+        if (align != 0 && (reinterpret_cast<std::uintptr_t>(walk.at) & (align - 1)) == 0) break;
+        __m128i d[4];
+#pragma GCC unroll 4
+        for (unsigned j = 0; j < 4; ++j) d[j] = load_aligned_128(walk.at + 16 * j);
+        if (has_zero_64(d)) break;
+#pragma GCC unroll 4
+        for (unsigned j = 0; j < 4; ++j)
+            walk.a[j] = fold_128(walk.a[j], by_512, _mm_shuffle_epi8(d[j], reverse));
+    }
+    walk.a[3] = combine_128<Register>(walk.a);
+}
+
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
+                                                      const unsigned char* text) noexcept {
+    TextWalk128 walk;
+    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
+    walk_groups_128<Register, 0>(walk);
+    walk_blocks_128<Register, false>(reg, walk);
+    return reg;
+}
+
 // ---- 256-bit registers ---------------------------------------------------
 
 VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m256i pair_256(FoldPair pair) noexcept {
@@ -286,6 +432,52 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_256(Register reg, const unsig
     return finish_128<Register>(acc, data, size);
 }
 
+// The 256-bit text walk: from an address aligned to 128 bytes, groups of
+// four 32-byte blocks in four accumulators, until a group holds the
+// terminator; then the accumulators fold into a[3] again at that group's
+// start, for the narrower walks to finish.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline void walk_text_256(TextWalk128& walk) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m256i reverse = _mm256_broadcastsi128_si256(byte_reverse_128());
+    const __m256i by_1024 = pair_256(C::by_1024);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i a0 = zero, a1 = zero, a2 = zero;
+    __m256i a3 = _mm256_inserti128_si256(zero, walk.a[3], 1);
+    const unsigned char* group = walk.at;
+    for (;; group += 128) {
+        const auto* at = reinterpret_cast<const __m256i*>(group);
+        const __m256i d0 = _mm256_load_si256(at), d1 = _mm256_load_si256(at + 1);
+        const __m256i d2 = _mm256_load_si256(at + 2), d3 = _mm256_load_si256(at + 3);
+        const __m256i least = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) break;
+        a0 = fold_256(a0, by_1024, _mm256_shuffle_epi8(d0, reverse));
+        a1 = fold_256(a1, by_1024, _mm256_shuffle_epi8(d1, reverse));
+        a2 = fold_256(a2, by_1024, _mm256_shuffle_epi8(d2, reverse));
+        a3 = fold_256(a3, by_1024, _mm256_shuffle_epi8(d3, reverse));
+    }
+    a3 = fold_256(a0, pair_256(C::by_768),
+                  fold_256(a1, pair_256(C::by_512), fold_256(a2, pair_256(C::by_256), a3)));
+    const __m128i acc =
+        fold_128(_mm256_castsi256_si128(a3), pair_128(C::by_128), _mm256_extracti128_si256(a3, 1));
+    walk.a[3] = acc;
+    walk.at = group;
+}
+
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
+                                                            const unsigned char* text) noexcept {
+    TextWalk128 walk;
+    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
+    walk_groups_128<Register, 128>(walk);
+    if ((reinterpret_cast<std::uintptr_t>(walk.at) & 127u) == 0) {
+        walk_text_256<Register>(walk);
+        walk_groups_128<Register, 0>(walk);
+    }
+    walk_blocks_128<Register, false>(reg, walk);
+    return reg;
+}
+
 // ---- 512-bit registers ---------------------------------------------------
 
 // The unmasked broadcast and extract of GCC 12 start from an "undefined"
@@ -316,6 +508,22 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i fold_512(__m512i acc, __m512i pair
                                      _mm512_clmulepi64_epi128(acc, pair, 0x11), next, 0x96);
 }
 
+// The four 128-bit lanes of a 512-bit accumulator folded into one.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i fold_lanes_512(__m512i a3) noexcept {
+    using C = ClmulConstants<Register>;
+    // The four lanes: lane k moves (3 - k) * 128 bits on onto lane 3, whose
+    // multiplier is zero so that it drops out of the products.
+    const __m512i by_lane = _mm512_set_epi64(
+        0, 0, static_cast<long long>(C::by_128.high), static_cast<long long>(C::by_128.low),
+        static_cast<long long>(C::by_256.high), static_cast<long long>(C::by_256.low),
+        static_cast<long long>(C::by_384.high), static_cast<long long>(C::by_384.low));
+    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(a3, by_lane, 0x00),
+                                           _mm512_clmulepi64_epi128(a3, by_lane, 0x11));
+    return _mm_xor_si128(_mm_xor_si128(extract_lane_512<0>(moved), extract_lane_512<1>(moved)),
+                         _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
+}
+
 // Four accumulators of 64 bytes, 256 bytes a step.
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const unsigned char* data,
@@ -343,18 +551,49 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const uns
                   fold_512(a1, pair_512(C::by_1024), fold_512(a2, by_512, a3)));
     for (; size >= 64; size -= 64, data += 64)
         a3 = fold_512(a3, by_512, load_block_512(data, reverse));
-    // The four lanes: lane k moves (3 - k) * 128 bits on onto lane 3, whose
-    // multiplier is zero so that it drops out of the products.
-    const __m512i by_lane = _mm512_set_epi64(
-        0, 0, static_cast<long long>(C::by_128.high), static_cast<long long>(C::by_128.low),
-        static_cast<long long>(C::by_256.high), static_cast<long long>(C::by_256.low),
-        static_cast<long long>(C::by_384.high), static_cast<long long>(C::by_384.low));
-    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(a3, by_lane, 0x00),
-                                           _mm512_clmulepi64_epi128(a3, by_lane, 0x11));
-    const __m128i acc =
-        _mm_xor_si128(_mm_xor_si128(extract_lane_512<0>(moved), extract_lane_512<1>(moved)),
-                      _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
+    const __m128i acc = fold_lanes_512<Register>(a3);
     return finish_128<Register>(acc, data, size);
+}
+
+// The 512-bit text walk: from an address aligned to 256 bytes, groups of
+// four 64-byte blocks, as the 256-bit walk does.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline void walk_text_512(TextWalk128& walk) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m512i reverse = broadcast_512(byte_reverse_128());
+    const __m512i by_2048 = pair_512(C::by_2048);
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i a0 = zero, a1 = zero, a2 = zero;
+    __m512i a3 = _mm512_inserti32x4(zero, walk.a[3], 3);
+    const unsigned char* group = walk.at;
+    for (;; group += 256) {
+        const __m512i d0 = _mm512_load_si512(group), d1 = _mm512_load_si512(group + 64);
+        const __m512i d2 = _mm512_load_si512(group + 128), d3 = _mm512_load_si512(group + 192);
+        const __m512i least = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
+        if (_mm512_testn_epi8_mask(least, least) != 0) break;
+        a0 = fold_512(a0, by_2048, _mm512_shuffle_epi8(d0, reverse));
+        a1 = fold_512(a1, by_2048, _mm512_shuffle_epi8(d1, reverse));
+        a2 = fold_512(a2, by_2048, _mm512_shuffle_epi8(d2, reverse));
+        a3 = fold_512(a3, by_2048, _mm512_shuffle_epi8(d3, reverse));
+    }
+    a3 = fold_512(a0, pair_512(C::by_1536),
+                  fold_512(a1, pair_512(C::by_1024), fold_512(a2, pair_512(C::by_512), a3)));
+    walk.a[3] = fold_lanes_512<Register>(a3);
+    walk.at = group;
+}
+
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
+                                                              const unsigned char* text) noexcept {
+    TextWalk128 walk;
+    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
+    walk_groups_128<Register, 256>(walk);
+    if ((reinterpret_cast<std::uintptr_t>(walk.at) & 255u) == 0) {
+        walk_text_512<Register>(walk);
+        walk_groups_128<Register, 0>(walk);
+    }
+    walk_blocks_128<Register, false>(reg, walk);
+    return reg;
 }
 
 }  // namespace
@@ -391,6 +630,36 @@ VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_512(std::uint16_t reg, const un
 VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const unsigned char* data,
                                                      std::size_t size) noexcept {
     return clmul_512(reg, data, size);
+}
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_128(reg, text);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_128(reg, text);
+}
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_256(reg, text);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_256(reg, text);
+}
+
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_512(reg, text);
+}
+
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept {
+    return clmul_text_512(reg, text);
 }
 
 }  // namespace velnotra

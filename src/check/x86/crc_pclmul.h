@@ -25,6 +25,21 @@ VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_512(std::uint16_t reg, const un
 VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const unsigned char* data,
                                                      std::size_t size) noexcept;
 
+// The same over a NUL-terminated text, measured in the same pass: the
+// register after the bytes before the terminator.
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept;
+
 #endif
 
 }  // namespace velnotra
