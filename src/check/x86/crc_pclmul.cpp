@@ -243,141 +243,170 @@ VELNOTRA_TARGET_PCLMUL inline Register clmul_128(Register reg, const unsigned ch
 
 // ---- One pass over a NUL-terminated text ---------------------------------
 //
-// The text kernels measure and fold in the same pass.  They read 16-byte
-// blocks at 16-byte aligned addresses, and from a 64-byte boundary on
-// groups of four at 64-byte aligned ones (the wider kernels also groups of
-// 128 or 256 bytes aligned to their size): an aligned read never straddles a
-// page, and a block or group is only read when a byte of the text or its
-// terminator lies in it, so no page past the terminator's is touched.  A
-// group that holds the terminator is folded again block by block.  Texts
-// shorter than the register go through the tables.
+// The text kernels measure and fold in the same pass, in the blocks of the
+// kernels above: 16 bytes from the text's start on, and from the fifth block
+// on groups of 64 bytes (the wider kernels also of 128 or 256 bytes).  A
+// read that stays inside one page is safe as long as a byte of the text or
+// its terminator lies in it, since the text's pages are readable up to the
+// terminator's.  A read that would straddle a page boundary first looks at
+// the bytes before the boundary in aligned blocks (inside the page): when the
+// terminator is there, the next page is never touched, and the walk goes on
+// block by block; otherwise the text goes on past the boundary, so the next
+// page is readable.  Texts shorter than the register go through the tables.
 
-// One bit for each zero byte of an aligned block.
+constexpr std::uintptr_t kPageSize = 4096;
+
+// Whether the bytes [at, at + size) straddle a page boundary.
+inline bool crosses_page(const unsigned char* at, unsigned size) noexcept {
+    return (reinterpret_cast<std::uintptr_t>(at) & (kPageSize - 1)) > kPageSize - size;
+}
+
+// One bit for each zero byte of a block.
 VELNOTRA_TARGET_PCLMUL inline unsigned zero_bits_128(__m128i block) noexcept {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
 }
 
-VELNOTRA_TARGET_PCLMUL inline __m128i load_aligned_128(const unsigned char* at) noexcept {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+// Whether the `size` bytes at `at`, from a text whose bytes before at hold
+// no terminator, can be read: they lie inside one page, or the bytes from at
+// to the page's end hold no zero byte either, so the text runs on into the
+// next page.  The bytes to the page's end are read in aligned blocks.
+VELNOTRA_TARGET_PCLMUL inline bool can_read_group(const unsigned char* at, unsigned size) noexcept {
+    if (!crosses_page(at, size)) return true;
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    const unsigned skip = static_cast<unsigned>(address & 15u);
+    const unsigned char* block = at - skip;
+    const unsigned char* const page_end = at + (kPageSize - (address & (kPageSize - 1)));
+    unsigned zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> skip;
+    for (block += 16; zeros == 0 && block != page_end; block += 16)
+        zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+    return zeros == 0;
 }
 
-// The accumulator of the `size` bytes (1 to 16) from byte `skip` of block on,
-// the register before them XORed into their first W bits (size >= W/8):
-// their bytes reversed into the low `size` bytes, zero bytes above.
-template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline __m128i first_bytes_128(__m128i block, unsigned skip, unsigned size,
-                                                      Register reg) noexcept {
-    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i order =
-        _mm_add_epi8(byte_reverse_128(), _mm_set1_epi8(static_cast<char>(skip + size - 16)));
-    const __m128i bytes =
-        _mm_and_si128(_mm_shuffle_epi8(block, order),
-                      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), iota));
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - size));
-    return _mm_xor_si128(bytes, _mm_shuffle_epi8(register_block(reg), down));
+// The 16 bytes at `at`, and in zeros a bit for each zero byte among them;
+// when the terminator lies before a page boundary inside them, the bytes up
+// to it, the rest of the block zero.
+VELNOTRA_TARGET_PCLMUL inline __m128i load_text_128(const unsigned char* at,
+                                                    unsigned& zeros) noexcept {
+    if (crosses_page(at, 16)) {
+        const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(at) & 15u);
+        const __m128i aligned = _mm_load_si128(reinterpret_cast<const __m128i*>(at - skip));
+        zeros = zero_bits_128(aligned) >> skip;
+        if (zeros != 0) {
+            const __m128i down =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 16 + skip));
+            return _mm_shuffle_epi8(aligned, down);
+        }
+    }
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    zeros = zero_bits_128(block);
+    return block;
 }
 
-// The register after the bytes acc stands for and the `size` bytes (0 to 15)
-// at the start of block.
+// The register after a text of `size` bytes (W/8 to 15), block holding
+// them: reversed into the low `size` bytes, zero bytes above, the register
+// XORed into their first W bits.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline Register last_bytes_128(__m128i acc, __m128i block,
+VELNOTRA_TARGET_PCLMUL inline Register short_text_128(Register reg, __m128i block,
                                                       unsigned size) noexcept {
     const __m128i order =
         _mm_add_epi8(byte_reverse_128(), _mm_set1_epi8(static_cast<char>(size - 16)));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteShifts + 32 - size));
     return reduce_128<Register>(
-        fold_in_last_bytes_128<Register>(acc, _mm_shuffle_epi8(block, order), size));
+        _mm_xor_si128(_mm_shuffle_epi8(block, order), _mm_shuffle_epi8(register_block(reg), down)));
 }
 
-// Where a text kernel stands between reads: the accumulator(s) of all the
-// bytes before `at`, an aligned address.
-struct TextWalk128 {
-    __m128i a[4];  // a[3] alone, or the four blocks of the last group
-    const unsigned char* at;
-};
+// Block by block from `at` on, acc standing for the bytes before it: the
+// register after the text once a block holds the terminator (true), or
+// false after `blocks` blocks without one.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline bool text_blocks_128(__m128i& acc, const unsigned char*& at,
+                                                   unsigned blocks, Register& reg) noexcept {
+    const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
+    for (unsigned i = 0; i < blocks; ++i, at += 16) {
+        unsigned zeros;
+        const __m128i block = load_text_128(at, zeros);
+        if (zeros != 0) {
+            const auto rest = static_cast<unsigned>(__builtin_ctz(zeros));
+            if (rest != 0) acc = fold_last_bytes_128<Register>(acc, at + rest, rest);
+            reg = reduce_128<Register>(acc);
+            return true;
+        }
+        acc = fold_128(acc, by_128, _mm_shuffle_epi8(block, byte_reverse_128()));
+    }
+    return false;
+}
 
-// The first block: either the register after the whole text (true), or the
-// walk past that block.
+VELNOTRA_TARGET_PCLMUL inline bool has_zero_128(__m128i a, __m128i b, __m128i c,
+                                                __m128i d) noexcept {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    return zero_bits_128(least) != 0;
+}
+
+// Groups of four blocks in four accumulators from `at` on, while a group
+// lies inside one page and holds no zero byte, at most `most` groups; acc
+// stands for the bytes before at, before and after.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline __m128i text_groups_128(__m128i acc, const unsigned char*& at,
+                                                      unsigned most = ~0u) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m128i reverse = byte_reverse_128();
+    __m128i a[4];
+    bool started = false;
+    for (unsigned group = 0; group < most && can_read_group(at, 64); ++group) {
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+        const __m128i d2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32));
+        const __m128i d3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48));
+        if (has_zero_128(d0, d1, d2, d3)) break;
+        if (!started) {
+            // acc moves on past the group along with its last block.
+            a[0] = _mm_shuffle_epi8(d0, reverse);
+            a[1] = _mm_shuffle_epi8(d1, reverse);
+            a[2] = _mm_shuffle_epi8(d2, reverse);
+            a[3] = fold_128(acc, pair_128(C::by_512), _mm_shuffle_epi8(d3, reverse));
+            started = true;
+        } else {
+            const __m128i by_512 = pair_128(C::by_512);
+            a[0] = fold_128(a[0], by_512, _mm_shuffle_epi8(d0, reverse));
+            a[1] = fold_128(a[1], by_512, _mm_shuffle_epi8(d1, reverse));
+            a[2] = fold_128(a[2], by_512, _mm_shuffle_epi8(d2, reverse));
+            a[3] = fold_128(a[3], by_512, _mm_shuffle_epi8(d3, reverse));
+        }
+        at += 64;
+    }
+    return started ? combine_128<Register>(a) : acc;
+}
+
+// The first block: the register after a text shorter than 16 bytes (true),
+// or acc for the first 16 bytes (false).
 template <typename Register>
 VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned char* text,
-                                                  TextWalk128& walk) noexcept {
-    for (;;) {
-        const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
-        const __m128i block = load_aligned_128(text - skip);
-        const unsigned zeros = zero_bits_128(block) >> skip;
-        if (zeros != 0) {
-            const auto size = static_cast<unsigned>(__builtin_ctz(zeros));
-            reg = size < sizeof(Register)
-                      ? crc_bytewise(reg, text, size)
-                      : reduce_128<Register>(first_bytes_128(block, skip, size, reg));
-            return true;
-        }
-        if (16 - skip >= sizeof(Register)) {
-            walk.a[3] = first_bytes_128(block, skip, 16 - skip, reg);
-            walk.at = text - skip + 16;
-            return false;
-        }
-        // Too few bytes to hold the register: they go through the tables,
-        // and the text goes on from the next block.
-        reg = crc_bytewise(reg, text, 16 - skip);
-        text += 16 - skip;
+                                                  __m128i& acc) noexcept {
+    unsigned zeros;
+    const __m128i block = load_text_128(text, zeros);
+    if (zeros != 0) {
+        const auto size = static_cast<unsigned>(__builtin_ctz(zeros));
+        reg = size < sizeof(Register) ? crc_bytewise(reg, text, size)
+                                      : short_text_128(reg, block, size);
+        return true;
     }
-}
-
-// Block by block until the terminator's block, which leaves the register
-// after the text in reg (true), or until a 64-byte boundary (false, when
-// `to_group`).
-template <typename Register, bool to_group>
-VELNOTRA_TARGET_PCLMUL inline bool walk_blocks_128(Register& reg, TextWalk128& walk) noexcept {
-    const __m128i reverse = byte_reverse_128();
-    const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
-    for (;; walk.at += 16) {
-        if (to_group && (reinterpret_cast<std::uintptr_t>(walk.at) & 63u) == 0) return false;
-        const __m128i block = load_aligned_128(walk.at);
-        const unsigned zeros = zero_bits_128(block);
-        if (zeros != 0) {
-            reg = last_bytes_128<Register>(walk.a[3], block,
-                                           static_cast<unsigned>(__builtin_ctz(zeros)));
-            return true;
-        }
-        walk.a[3] = fold_128(walk.a[3], by_128, _mm_shuffle_epi8(block, reverse));
-    }
-}
-
-// Whether any of the four blocks holds a zero byte.
-VELNOTRA_TARGET_PCLMUL inline bool has_zero_64(const __m128i (&d)[4]) noexcept {
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(d[0], d[1]), _mm_min_epu8(d[2], d[3]));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
-}
-
-// From a 64-byte boundary, groups of four blocks in four accumulators until
-// a group holds the terminator, or until the address is a multiple of
-// `align` (0 for no such stop); then the accumulators are folded into a[3].
-template <typename Register, unsigned align>
-VELNOTRA_TARGET_PCLMUL inline void walk_groups_128(TextWalk128& walk) noexcept {
-    const __m128i reverse = byte_reverse_128();
-    const __m128i by_512 = pair_128(ClmulConstants<Register>::by_512);
-    walk.a[0] = walk.a[1] = walk.a[2] = _mm_setzero_si128();
-    for (;; walk.at += 64) {
-        if (align != 0 && (reinterpret_cast<std::uintptr_t>(walk.at) & (align - 1)) == 0) break;
-        __m128i d[4];
-#pragma GCC unroll 4
-        for (unsigned j = 0; j < 4; ++j) d[j] = load_aligned_128(walk.at + 16 * j);
-        if (has_zero_64(d)) break;
-#pragma GCC unroll 4
-        for (unsigned j = 0; j < 4; ++j)
-            walk.a[j] = fold_128(walk.a[j], by_512, _mm_shuffle_epi8(d[j], reverse));
-    }
-    walk.a[3] = combine_128<Register>(walk.a);
+    acc = _mm_xor_si128(_mm_shuffle_epi8(block, byte_reverse_128()), register_block(reg));
+    return false;
 }
 
 template <typename Register>
 VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
                                                       const unsigned char* text) noexcept {
-    TextWalk128 walk;
-    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
-    walk_groups_128<Register, 0>(walk);
-    walk_blocks_128<Register, false>(reg, walk);
-    return reg;
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* at = text + 16;
+    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    for (;;) {
+        acc = text_groups_128<Register>(acc, at);
+        if (text_blocks_128(acc, at, 4, reg)) return reg;
+    }
 }
 
 // ---- 256-bit registers ---------------------------------------------------
@@ -432,50 +461,67 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_256(Register reg, const unsig
     return finish_128<Register>(acc, data, size);
 }
 
-// The 256-bit text walk: from an address aligned to 128 bytes, groups of
-// four 32-byte blocks in four accumulators, until a group holds the
-// terminator; then the accumulators fold into a[3] again at that group's
-// start, for the narrower walks to finish.
+// Two groups of 64 bytes, then groups of four 32-byte blocks from `at` on,
+// as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX2 inline void walk_text_256(TextWalk128& walk) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m128i text_groups_256(__m128i acc,
+                                                            const unsigned char*& at) noexcept {
     using C = ClmulConstants<Register>;
+    // Texts that end within the next 128 bytes never load a wide register.
+    const unsigned char* const narrow_end = at + 128;
+    acc = text_groups_128<Register>(acc, at, 2);
+    if (at != narrow_end) return acc;
     const __m256i reverse = _mm256_broadcastsi128_si256(byte_reverse_128());
-    const __m256i by_1024 = pair_256(C::by_1024);
     const __m256i zero = _mm256_setzero_si256();
-    __m256i a0 = zero, a1 = zero, a2 = zero;
-    __m256i a3 = _mm256_inserti128_si256(zero, walk.a[3], 1);
-    const unsigned char* group = walk.at;
-    for (;; group += 128) {
-        const auto* at = reinterpret_cast<const __m256i*>(group);
-        const __m256i d0 = _mm256_load_si256(at), d1 = _mm256_load_si256(at + 1);
-        const __m256i d2 = _mm256_load_si256(at + 2), d3 = _mm256_load_si256(at + 3);
+    __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    bool started = false;
+    while (can_read_group(at, 128)) {
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 64));
+        const __m256i d3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 96));
         const __m256i least = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) break;
-        a0 = fold_256(a0, by_1024, _mm256_shuffle_epi8(d0, reverse));
-        a1 = fold_256(a1, by_1024, _mm256_shuffle_epi8(d1, reverse));
-        a2 = fold_256(a2, by_1024, _mm256_shuffle_epi8(d2, reverse));
-        a3 = fold_256(a3, by_1024, _mm256_shuffle_epi8(d3, reverse));
+        if (!started) {
+            // acc moves on by one block onto the group's first.
+            a0 = _mm256_shuffle_epi8(d0, reverse);
+            a0 = _mm256_inserti128_si256(
+                a0, fold_128(acc, pair_128(C::by_128), _mm256_castsi256_si128(a0)), 0);
+            a1 = _mm256_shuffle_epi8(d1, reverse);
+            a2 = _mm256_shuffle_epi8(d2, reverse);
+            a3 = _mm256_shuffle_epi8(d3, reverse);
+            started = true;
+        } else {
+            const __m256i by_1024 = pair_256(C::by_1024);
+            a0 = fold_256(a0, by_1024, _mm256_shuffle_epi8(d0, reverse));
+            a1 = fold_256(a1, by_1024, _mm256_shuffle_epi8(d1, reverse));
+            a2 = fold_256(a2, by_1024, _mm256_shuffle_epi8(d2, reverse));
+            a3 = fold_256(a3, by_1024, _mm256_shuffle_epi8(d3, reverse));
+        }
+        at += 128;
     }
-    a3 = fold_256(a0, pair_256(C::by_768),
-                  fold_256(a1, pair_256(C::by_512), fold_256(a2, pair_256(C::by_256), a3)));
-    const __m128i acc =
-        fold_128(_mm256_castsi256_si128(a3), pair_128(C::by_128), _mm256_extracti128_si256(a3, 1));
-    walk.a[3] = acc;
-    walk.at = group;
+    if (started) {
+        a3 = fold_256(a0, pair_256(C::by_768),
+                      fold_256(a1, pair_256(C::by_512), fold_256(a2, pair_256(C::by_256), a3)));
+        acc = fold_128(_mm256_castsi256_si128(a3), pair_128(C::by_128),
+                       _mm256_extracti128_si256(a3, 1));
+    }
+    return text_groups_128<Register>(acc, at);
 }
 
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
                                                             const unsigned char* text) noexcept {
-    TextWalk128 walk;
-    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
-    walk_groups_128<Register, 128>(walk);
-    if ((reinterpret_cast<std::uintptr_t>(walk.at) & 127u) == 0) {
-        walk_text_256<Register>(walk);
-        walk_groups_128<Register, 0>(walk);
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* at = text + 16;
+    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    for (;;) {
+        acc = text_groups_256<Register>(acc, at);
+        if (text_blocks_128(acc, at, 4, reg)) return reg;
     }
-    walk_blocks_128<Register, false>(reg, walk);
-    return reg;
 }
 
 // ---- 512-bit registers ---------------------------------------------------
@@ -555,45 +601,64 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const uns
     return finish_128<Register>(acc, data, size);
 }
 
-// The 512-bit text walk: from an address aligned to 256 bytes, groups of
-// four 64-byte blocks, as the 256-bit walk does.
+// Two groups of 64 bytes, then groups of four 64-byte blocks from `at` on,
+// as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline void walk_text_512(TextWalk128& walk) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i text_groups_512(__m128i acc,
+                                                              const unsigned char*& at) noexcept {
     using C = ClmulConstants<Register>;
+    // Texts that end within the next 128 bytes never load a wide register.
+    const unsigned char* const narrow_end = at + 128;
+    acc = text_groups_128<Register>(acc, at, 2);
+    if (at != narrow_end) return acc;
     const __m512i reverse = broadcast_512(byte_reverse_128());
-    const __m512i by_2048 = pair_512(C::by_2048);
     const __m512i zero = _mm512_setzero_si512();
-    __m512i a0 = zero, a1 = zero, a2 = zero;
-    __m512i a3 = _mm512_inserti32x4(zero, walk.a[3], 3);
-    const unsigned char* group = walk.at;
-    for (;; group += 256) {
-        const __m512i d0 = _mm512_load_si512(group), d1 = _mm512_load_si512(group + 64);
-        const __m512i d2 = _mm512_load_si512(group + 128), d3 = _mm512_load_si512(group + 192);
+    __m512i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+    bool started = false;
+    while (can_read_group(at, 256)) {
+        const __m512i d0 = _mm512_loadu_si512(at), d1 = _mm512_loadu_si512(at + 64);
+        const __m512i d2 = _mm512_loadu_si512(at + 128), d3 = _mm512_loadu_si512(at + 192);
         const __m512i least = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
         if (_mm512_testn_epi8_mask(least, least) != 0) break;
-        a0 = fold_512(a0, by_2048, _mm512_shuffle_epi8(d0, reverse));
-        a1 = fold_512(a1, by_2048, _mm512_shuffle_epi8(d1, reverse));
-        a2 = fold_512(a2, by_2048, _mm512_shuffle_epi8(d2, reverse));
-        a3 = fold_512(a3, by_2048, _mm512_shuffle_epi8(d3, reverse));
+        if (!started) {
+            // acc moves on by one block onto the group's first.
+            a0 = _mm512_shuffle_epi8(d0, reverse);
+            a0 = _mm512_inserti32x4(a0, fold_128(acc, pair_128(C::by_128), extract_lane_512<0>(a0)),
+                                    0);
+            a1 = _mm512_shuffle_epi8(d1, reverse);
+            a2 = _mm512_shuffle_epi8(d2, reverse);
+            a3 = _mm512_shuffle_epi8(d3, reverse);
+            started = true;
+        } else {
+            const __m512i by_2048 = pair_512(C::by_2048);
+            a0 = fold_512(a0, by_2048, _mm512_shuffle_epi8(d0, reverse));
+            a1 = fold_512(a1, by_2048, _mm512_shuffle_epi8(d1, reverse));
+            a2 = fold_512(a2, by_2048, _mm512_shuffle_epi8(d2, reverse));
+            a3 = fold_512(a3, by_2048, _mm512_shuffle_epi8(d3, reverse));
+        }
+        at += 256;
     }
-    a3 = fold_512(a0, pair_512(C::by_1536),
-                  fold_512(a1, pair_512(C::by_1024), fold_512(a2, pair_512(C::by_512), a3)));
-    walk.a[3] = fold_lanes_512<Register>(a3);
-    walk.at = group;
+    if (started) {
+        a3 = fold_512(a0, pair_512(C::by_1536),
+                      fold_512(a1, pair_512(C::by_1024), fold_512(a2, pair_512(C::by_512), a3)));
+        acc = fold_lanes_512<Register>(a3);
+    }
+    return text_groups_128<Register>(acc, at);
 }
 
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
                                                               const unsigned char* text) noexcept {
-    TextWalk128 walk;
-    if (start_text_128(reg, text, walk) || walk_blocks_128<Register, true>(reg, walk)) return reg;
-    walk_groups_128<Register, 256>(walk);
-    if ((reinterpret_cast<std::uintptr_t>(walk.at) & 255u) == 0) {
-        walk_text_512<Register>(walk);
-        walk_groups_128<Register, 0>(walk);
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* at = text + 16;
+    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    for (;;) {
+        acc = text_groups_512<Register>(acc, at);
+        if (text_blocks_128(acc, at, 4, reg)) return reg;
     }
-    walk_blocks_128<Register, false>(reg, walk);
-    return reg;
 }
 
 }  // namespace
