@@ -141,7 +141,10 @@ TEST_P(CrcKernelTest, TextFormsFromAnyRegister) {
     std::mt19937 random(20240602);
     std::vector<std::size_t> sizes;
     for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
-    for (const std::size_t n : {777u, 4096u + 1u, 20000u}) sizes.push_back(n);
+    // Past the length up to which texts are measured first, the terminator
+    // at every offset of a group.
+    for (std::size_t n = 3000; n < 3064; ++n) sizes.push_back(n);
+    for (const std::size_t n : {777u, 2047u, 2048u, 2049u, 4096u + 1u, 20000u}) sizes.push_back(n);
     for (const std::size_t size : sizes) {
         std::vector<unsigned char> bytes = random_bytes(size, static_cast<std::uint32_t>(size));
         for (unsigned char& b : bytes)

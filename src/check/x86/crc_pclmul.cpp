@@ -377,6 +377,48 @@ VELNOTRA_TARGET_PCLMUL inline __m128i text_groups_128(__m128i acc, const unsigne
     return started ? combine_128<Register>(a) : acc;
 }
 
+// Texts from 16 bytes up to this length are measured first and then folded
+// with all the accumulators of the byte-range kernels at once: reading them
+// twice from the first-level cache costs less than the serial folds that a
+// one-pass walk needs before its groups start and after the terminator.
+constexpr std::size_t kTwoPassLimit = 2048;
+
+// The length of a text whose first `from` bytes hold no terminator, if it is
+// below `limit`; some value of at least limit otherwise.  Reads aligned
+// blocks, and from a 64-byte boundary on aligned groups of four, which never
+// straddle a page.
+VELNOTRA_TARGET_PCLMUL inline std::size_t measure_up_to_128(const unsigned char* text,
+                                                            std::size_t from,
+                                                            std::size_t limit) noexcept {
+    const unsigned char* at = text + from;
+    unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(at) & 15u);
+    const unsigned char* block = at - skip;
+    unsigned zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> skip;
+    for (;;) {
+        if (zeros != 0)
+            return static_cast<std::size_t>(block - text) + skip +
+                   static_cast<unsigned>(__builtin_ctz(zeros));
+        skip = 0;
+        block += 16;
+        if (static_cast<std::size_t>(block - text) >= limit) return limit;
+        if ((reinterpret_cast<std::uintptr_t>(block) & 63u) == 0) break;
+        zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+    }
+    for (;; block += 64) {
+        const auto* group = reinterpret_cast<const __m128i*>(block);
+        const __m128i d0 = _mm_load_si128(group), d1 = _mm_load_si128(group + 1);
+        const __m128i d2 = _mm_load_si128(group + 2), d3 = _mm_load_si128(group + 3);
+        if (has_zero_128(d0, d1, d2, d3)) {
+            const std::uint64_t bits = zero_bits_128(d0) | std::uint64_t{zero_bits_128(d1)} << 16 |
+                                       std::uint64_t{zero_bits_128(d2)} << 32 |
+                                       std::uint64_t{zero_bits_128(d3)} << 48;
+            return static_cast<std::size_t>(block - text) +
+                   static_cast<unsigned>(__builtin_ctzll(bits));
+        }
+        if (static_cast<std::size_t>(block - text) + 64 >= limit) return limit;
+    }
+}
+
 // The first block: the register after a text shorter than 16 bytes (true),
 // or acc for the first 16 bytes (false).
 template <typename Register>
@@ -401,6 +443,8 @@ VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
     // by one where they stop: at a page boundary or the terminator's group.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
+    if (size < kTwoPassLimit) return clmul_128(reg, text, size);
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
@@ -516,6 +560,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
     // by one where they stop: at a page boundary or the terminator's group.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
+    if (size < kTwoPassLimit) return clmul_256(reg, text, size);
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
@@ -653,6 +699,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
     // by one where they stop: at a page boundary or the terminator's group.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
+    if (size < kTwoPassLimit) return clmul_512(reg, text, size);
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
