@@ -241,6 +241,33 @@ VELNOTRA_TARGET_PCLMUL inline Register clmul_128(Register reg, const unsigned ch
     return finish_128<Register>(acc, data, size);
 }
 
+// The byte-range entry points below, by register, for the text kernels to
+// hand measured texts to without taking their frames.
+inline std::uint16_t byte_range_128(std::uint16_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc16_clmul_128(reg, data, size);
+}
+inline std::uint32_t byte_range_128(std::uint32_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc32_clmul_128(reg, data, size);
+}
+inline std::uint16_t byte_range_256(std::uint16_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc16_clmul_256(reg, data, size);
+}
+inline std::uint32_t byte_range_256(std::uint32_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc32_clmul_256(reg, data, size);
+}
+inline std::uint16_t byte_range_512(std::uint16_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc16_clmul_512(reg, data, size);
+}
+inline std::uint32_t byte_range_512(std::uint32_t reg, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    return crc32_clmul_512(reg, data, size);
+}
+
 // ---- One pass over a NUL-terminated text ---------------------------------
 //
 // The text kernels measure and fold in the same pass, in the blocks of the
@@ -383,40 +410,19 @@ VELNOTRA_TARGET_PCLMUL inline __m128i text_groups_128(__m128i acc, const unsigne
 // one-pass walk needs before its groups start and after the terminator.
 constexpr std::size_t kTwoPassLimit = 2048;
 
-// The length of a text whose first `from` bytes hold no terminator, if it is
-// below `limit`; some value of at least limit otherwise.  Reads aligned
-// blocks, and from a 64-byte boundary on aligned groups of four, which never
-// straddle a page.
+// The length of a text whose first 16 bytes hold no terminator, if it is
+// below `limit`; some value of at least limit otherwise.  The measures read
+// aligned blocks of their register's width, which never straddle a page.
 VELNOTRA_TARGET_PCLMUL inline std::size_t measure_up_to_128(const unsigned char* text,
-                                                            std::size_t from,
                                                             std::size_t limit) noexcept {
-    const unsigned char* at = text + from;
-    unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(at) & 15u);
-    const unsigned char* block = at - skip;
-    unsigned zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> skip;
-    for (;;) {
-        if (zeros != 0)
-            return static_cast<std::size_t>(block - text) + skip +
-                   static_cast<unsigned>(__builtin_ctz(zeros));
-        skip = 0;
-        block += 16;
-        if (static_cast<std::size_t>(block - text) >= limit) return limit;
-        if ((reinterpret_cast<std::uintptr_t>(block) & 63u) == 0) break;
-        zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
+    const unsigned char* block = text - skip + 16;
+    for (std::size_t size = 16 - skip; size < limit; size += 16, block += 16) {
+        const unsigned zeros =
+            zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+        if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctz(zeros));
     }
-    for (;; block += 64) {
-        const auto* group = reinterpret_cast<const __m128i*>(block);
-        const __m128i d0 = _mm_load_si128(group), d1 = _mm_load_si128(group + 1);
-        const __m128i d2 = _mm_load_si128(group + 2), d3 = _mm_load_si128(group + 3);
-        if (has_zero_128(d0, d1, d2, d3)) {
-            const std::uint64_t bits = zero_bits_128(d0) | std::uint64_t{zero_bits_128(d1)} << 16 |
-                                       std::uint64_t{zero_bits_128(d2)} << 32 |
-                                       std::uint64_t{zero_bits_128(d3)} << 48;
-            return static_cast<std::size_t>(block - text) +
-                   static_cast<unsigned>(__builtin_ctzll(bits));
-        }
-        if (static_cast<std::size_t>(block - text) + 64 >= limit) return limit;
-    }
+    return limit;
 }
 
 // The first block: the register after a text shorter than 16 bytes (true),
@@ -436,21 +442,30 @@ VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned 
     return false;
 }
 
+// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// out of line so that shorter texts run with a small frame.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
-                                                      const unsigned char* text) noexcept {
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
-    if (size < kTwoPassLimit) return clmul_128(reg, text, size);
+__attribute__((noinline)) VELNOTRA_TARGET_PCLMUL Register walk_text_128(Register reg,
+                                                                        const unsigned char* text,
+                                                                        __m128i acc) noexcept {
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
         acc = text_groups_128<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
     }
+}
+
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
+                                                      const unsigned char* text) noexcept {
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_128(text, kTwoPassLimit);
+    if (size < kTwoPassLimit) return byte_range_128(reg, text, size);
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    return walk_text_128(reg, text, acc);
 }
 
 // ---- 256-bit registers ---------------------------------------------------
@@ -505,6 +520,25 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_256(Register reg, const unsig
     return finish_128<Register>(acc, data, size);
 }
 
+// measure_up_to_128 in 32-byte blocks.
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline std::size_t measure_up_to_256(const unsigned char* text,
+                                                                  std::size_t limit) noexcept {
+    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 31u);
+    const unsigned char* block = text - skip;
+    const __m256i zero = _mm256_setzero_si256();
+    auto zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                     _mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero))) >>
+                 skip;
+    if (zeros != 0) return static_cast<unsigned>(__builtin_ctz(zeros));
+    for (std::size_t size = 32 - skip; size < limit; size += 32) {
+        block += 32;
+        zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero)));
+        if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctz(zeros));
+    }
+    return limit;
+}
+
 // Two groups of 64 bytes, then groups of four 32-byte blocks from `at` on,
 // as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
@@ -553,21 +587,29 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m128i text_groups_256(__m128i acc,
     return text_groups_128<Register>(acc, at);
 }
 
+// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// out of line so that shorter texts run with a small frame.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
-                                                            const unsigned char* text) noexcept {
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
-    if (size < kTwoPassLimit) return clmul_256(reg, text, size);
+__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX2 Register
+walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
         acc = text_groups_256<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
     }
+}
+
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
+                                                            const unsigned char* text) noexcept {
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_256(text, kTwoPassLimit);
+    if (size < kTwoPassLimit) return byte_range_256(reg, text, size);
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    return walk_text_256(reg, text, acc);
 }
 
 // ---- 512-bit registers ---------------------------------------------------
@@ -647,6 +689,23 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const uns
     return finish_128<Register>(acc, data, size);
 }
 
+// measure_up_to_128 in 64-byte blocks.
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline std::size_t measure_up_to_512(const unsigned char* text,
+                                                                    std::size_t limit) noexcept {
+    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 63u);
+    const unsigned char* block = text - skip;
+    __m512i bytes = _mm512_load_si512(block);
+    std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes) >> skip;
+    if (zeros != 0) return static_cast<unsigned>(__builtin_ctzll(zeros));
+    for (std::size_t size = 64 - skip; size < limit; size += 64) {
+        block += 64;
+        bytes = _mm512_load_si512(block);
+        zeros = _mm512_testn_epi8_mask(bytes, bytes);
+        if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctzll(zeros));
+    }
+    return limit;
+}
+
 // Two groups of 64 bytes, then groups of four 64-byte blocks from `at` on,
 // as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
@@ -692,21 +751,29 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i text_groups_512(__m128i acc,
     return text_groups_128<Register>(acc, at);
 }
 
+// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// out of line so that shorter texts run with a small frame.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
-                                                              const unsigned char* text) noexcept {
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const std::size_t size = measure_up_to_128(text, 16, kTwoPassLimit);
-    if (size < kTwoPassLimit) return clmul_512(reg, text, size);
+__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 Register
+walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
     const unsigned char* at = text + 16;
     if (text_blocks_128(acc, at, 3, reg)) return reg;
     for (;;) {
         acc = text_groups_512<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
     }
+}
+
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
+                                                              const unsigned char* text) noexcept {
+    __m128i acc;
+    if (start_text_128(reg, text, acc)) return reg;
+    const std::size_t size = measure_up_to_512(text, kTwoPassLimit);
+    if (size < kTwoPassLimit) return byte_range_512(reg, text, size);
+    // The first block, three more one by one, then groups, with blocks one
+    // by one where they stop: at a page boundary or the terminator's group.
+    return walk_text_512(reg, text, acc);
 }
 
 }  // namespace
