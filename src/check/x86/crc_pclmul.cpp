@@ -442,14 +442,16 @@ VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned 
     return false;
 }
 
-// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
 __attribute__((noinline)) VELNOTRA_TARGET_PCLMUL Register walk_text_128(Register reg,
                                                                         const unsigned char* text,
                                                                         __m128i acc) noexcept {
-    const unsigned char* at = text + 16;
-    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    // Two more blocks one by one, then groups, with blocks one by one where
+    // they stop: at a page boundary or the terminator's group.
+    const unsigned char* at = text + 32;
+    if (text_blocks_128(acc, at, 2, reg)) return reg;
     for (;;) {
         acc = text_groups_128<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
@@ -459,12 +461,15 @@ __attribute__((noinline)) VELNOTRA_TARGET_PCLMUL Register walk_text_128(Register
 template <typename Register>
 VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
                                                       const unsigned char* text) noexcept {
+    // Texts of up to 31 bytes end in the first two blocks; texts below the
+    // two-pass limit are measured and go to the byte-range kernel, longer
+    // ones walk on from the third block.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* second = text + 16;
+    if (text_blocks_128(acc, second, 1, reg)) return reg;
     const std::size_t size = measure_up_to_128(text, kTwoPassLimit);
     if (size < kTwoPassLimit) return byte_range_128(reg, text, size);
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
     return walk_text_128(reg, text, acc);
 }
 
@@ -587,13 +592,15 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m128i text_groups_256(__m128i acc,
     return text_groups_128<Register>(acc, at);
 }
 
-// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
 __attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX2 Register
 walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
-    const unsigned char* at = text + 16;
-    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    // Two more blocks one by one, then groups, with blocks one by one where
+    // they stop: at a page boundary or the terminator's group.
+    const unsigned char* at = text + 32;
+    if (text_blocks_128(acc, at, 2, reg)) return reg;
     for (;;) {
         acc = text_groups_256<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
@@ -603,12 +610,15 @@ walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
                                                             const unsigned char* text) noexcept {
+    // Texts of up to 31 bytes end in the first two blocks; texts below the
+    // two-pass limit are measured and go to the byte-range kernel, longer
+    // ones walk on from the third block.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* second = text + 16;
+    if (text_blocks_128(acc, second, 1, reg)) return reg;
     const std::size_t size = measure_up_to_256(text, kTwoPassLimit);
     if (size < kTwoPassLimit) return byte_range_256(reg, text, size);
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
     return walk_text_256(reg, text, acc);
 }
 
@@ -751,13 +761,15 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i text_groups_512(__m128i acc,
     return text_groups_128<Register>(acc, at);
 }
 
-// The one-pass walk past the first 16 bytes, acc standing for them; kept
+// The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
 __attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 Register
 walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
-    const unsigned char* at = text + 16;
-    if (text_blocks_128(acc, at, 3, reg)) return reg;
+    // Two more blocks one by one, then groups, with blocks one by one where
+    // they stop: at a page boundary or the terminator's group.
+    const unsigned char* at = text + 32;
+    if (text_blocks_128(acc, at, 2, reg)) return reg;
     for (;;) {
         acc = text_groups_512<Register>(acc, at);
         if (text_blocks_128(acc, at, 4, reg)) return reg;
@@ -767,12 +779,15 @@ walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
                                                               const unsigned char* text) noexcept {
+    // Texts of up to 31 bytes end in the first two blocks; texts below the
+    // two-pass limit are measured and go to the byte-range kernel, longer
+    // ones walk on from the third block.
     __m128i acc;
     if (start_text_128(reg, text, acc)) return reg;
+    const unsigned char* second = text + 16;
+    if (text_blocks_128(acc, second, 1, reg)) return reg;
     const std::size_t size = measure_up_to_512(text, kTwoPassLimit);
     if (size < kTwoPassLimit) return byte_range_512(reg, text, size);
-    // The first block, three more one by one, then groups, with blocks one
-    // by one where they stop: at a page boundary or the terminator's group.
     return walk_text_512(reg, text, acc);
 }
 
