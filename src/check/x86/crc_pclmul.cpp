@@ -283,6 +283,11 @@ inline std::uint32_t byte_range_512(std::uint32_t reg, const unsigned char* data
 
 constexpr std::uintptr_t kPageSize = 4096;
 
+// The text kernels read whole blocks around the terminator: inside its page,
+// but past the end of the text's own object, which AddressSanitizer would
+// report as an overflow.  The functions that do are not instrumented.
+#define VELNOTRA_READS_AROUND_TEXT __attribute__((no_sanitize_address))
+
 // Whether the bytes [at, at + size) straddle a page boundary.
 inline bool crosses_page(const unsigned char* at, unsigned size) noexcept {
     return (reinterpret_cast<std::uintptr_t>(at) & (kPageSize - 1)) > kPageSize - size;
@@ -297,7 +302,8 @@ VELNOTRA_TARGET_PCLMUL inline unsigned zero_bits_128(__m128i block) noexcept {
 // no terminator, can be read: they lie inside one page, or the bytes from at
 // to the page's end hold no zero byte either, so the text runs on into the
 // next page.  The bytes to the page's end are read in aligned blocks.
-VELNOTRA_TARGET_PCLMUL inline bool can_read_group(const unsigned char* at, unsigned size) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool can_read_group(
+    const unsigned char* at, unsigned size) noexcept {
     if (!crosses_page(at, size)) return true;
     const auto address = reinterpret_cast<std::uintptr_t>(at);
     const unsigned skip = static_cast<unsigned>(address & 15u);
@@ -312,8 +318,8 @@ VELNOTRA_TARGET_PCLMUL inline bool can_read_group(const unsigned char* at, unsig
 // The 16 bytes at `at`, and in zeros a bit for each zero byte among them;
 // when the terminator lies before a page boundary inside them, the bytes up
 // to it, the rest of the block zero.
-VELNOTRA_TARGET_PCLMUL inline __m128i load_text_128(const unsigned char* at,
-                                                    unsigned& zeros) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline __m128i load_text_128(
+    const unsigned char* at, unsigned& zeros) noexcept {
     if (crosses_page(at, 16)) {
         const unsigned skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(at) & 15u);
         const __m128i aligned = _mm_load_si128(reinterpret_cast<const __m128i*>(at - skip));
@@ -346,8 +352,8 @@ VELNOTRA_TARGET_PCLMUL inline Register short_text_128(Register reg, __m128i bloc
 // register after the text once a block holds the terminator (true), or
 // false after `blocks` blocks without one.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline bool text_blocks_128(__m128i& acc, const unsigned char*& at,
-                                                   unsigned blocks, Register& reg) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool text_blocks_128(
+    __m128i& acc, const unsigned char*& at, unsigned blocks, Register& reg) noexcept {
     const __m128i by_128 = pair_128(ClmulConstants<Register>::by_128);
     for (unsigned i = 0; i < blocks; ++i, at += 16) {
         unsigned zeros;
@@ -373,8 +379,8 @@ VELNOTRA_TARGET_PCLMUL inline bool has_zero_128(__m128i a, __m128i b, __m128i c,
 // lies inside one page and holds no zero byte, at most `most` groups; acc
 // stands for the bytes before at, before and after.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline __m128i text_groups_128(__m128i acc, const unsigned char*& at,
-                                                      unsigned most = ~0u) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline __m128i text_groups_128(
+    __m128i acc, const unsigned char*& at, unsigned most = ~0u) noexcept {
     using C = ClmulConstants<Register>;
     const __m128i reverse = byte_reverse_128();
     __m128i a[4];
@@ -413,8 +419,8 @@ constexpr std::size_t kTwoPassLimit = 2048;
 // The length of a text whose first 16 bytes hold no terminator, if it is
 // below `limit`; some value of at least limit otherwise.  The measures read
 // aligned blocks of their register's width, which never straddle a page.
-VELNOTRA_TARGET_PCLMUL inline std::size_t measure_up_to_128(const unsigned char* text,
-                                                            std::size_t limit) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_up_to_128(
+    const unsigned char* text, std::size_t limit) noexcept {
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
     const unsigned char* block = text - skip + 16;
     for (std::size_t size = 16 - skip; size < limit; size += 16, block += 16) {
@@ -428,8 +434,8 @@ VELNOTRA_TARGET_PCLMUL inline std::size_t measure_up_to_128(const unsigned char*
 // The first block: the register after a text shorter than 16 bytes (true),
 // or acc for the first 16 bytes (false).
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned char* text,
-                                                  __m128i& acc) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
+    Register& reg, const unsigned char* text, __m128i& acc) noexcept {
     unsigned zeros;
     const __m128i block = load_text_128(text, zeros);
     if (zeros != 0) {
@@ -445,9 +451,8 @@ VELNOTRA_TARGET_PCLMUL inline bool start_text_128(Register& reg, const unsigned 
 // The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_PCLMUL Register walk_text_128(Register reg,
-                                                                        const unsigned char* text,
-                                                                        __m128i acc) noexcept {
+__attribute__((noinline)) VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT Register
+walk_text_128(Register reg, const unsigned char* text, __m128i acc) noexcept {
     // Two more blocks one by one, then groups, with blocks one by one where
     // they stop: at a page boundary or the terminator's group.
     const unsigned char* at = text + 32;
@@ -459,8 +464,8 @@ __attribute__((noinline)) VELNOTRA_TARGET_PCLMUL Register walk_text_128(Register
 }
 
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline Register clmul_text_128(Register reg,
-                                                      const unsigned char* text) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_128(
+    Register reg, const unsigned char* text) noexcept {
     // Texts of up to 31 bytes end in the first two blocks; texts below the
     // two-pass limit are measured and go to the byte-range kernel, longer
     // ones walk on from the third block.
@@ -526,8 +531,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_256(Register reg, const unsig
 }
 
 // measure_up_to_128 in 32-byte blocks.
-VELNOTRA_TARGET_VPCLMUL_AVX2 inline std::size_t measure_up_to_256(const unsigned char* text,
-                                                                  std::size_t limit) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_up_to_256(
+    const unsigned char* text, std::size_t limit) noexcept {
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 31u);
     const unsigned char* block = text - skip;
     const __m256i zero = _mm256_setzero_si256();
@@ -547,8 +552,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline std::size_t measure_up_to_256(const unsigned
 // Two groups of 64 bytes, then groups of four 32-byte blocks from `at` on,
 // as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m128i text_groups_256(__m128i acc,
-                                                            const unsigned char*& at) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline __m128i text_groups_256(
+    __m128i acc, const unsigned char*& at) noexcept {
     using C = ClmulConstants<Register>;
     // Texts that end within the next 128 bytes never load a wide register.
     const unsigned char* const narrow_end = at + 128;
@@ -595,7 +600,7 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 inline __m128i text_groups_256(__m128i acc,
 // The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX2 Register
+__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT Register
 walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
     // Two more blocks one by one, then groups, with blocks one by one where
     // they stop: at a page boundary or the terminator's group.
@@ -608,8 +613,8 @@ walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
 }
 
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX2 inline Register clmul_text_256(Register reg,
-                                                            const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_256(
+    Register reg, const unsigned char* text) noexcept {
     // Texts of up to 31 bytes end in the first two blocks; texts below the
     // two-pass limit are measured and go to the byte-range kernel, longer
     // ones walk on from the third block.
@@ -700,8 +705,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const uns
 }
 
 // measure_up_to_128 in 64-byte blocks.
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline std::size_t measure_up_to_512(const unsigned char* text,
-                                                                    std::size_t limit) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_up_to_512(
+    const unsigned char* text, std::size_t limit) noexcept {
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 63u);
     const unsigned char* block = text - skip;
     __m512i bytes = _mm512_load_si512(block);
@@ -719,8 +724,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline std::size_t measure_up_to_512(const unsign
 // Two groups of 64 bytes, then groups of four 64-byte blocks from `at` on,
 // as text_groups_128 does, then groups of 64 bytes again.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i text_groups_512(__m128i acc,
-                                                              const unsigned char*& at) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline __m128i text_groups_512(
+    __m128i acc, const unsigned char*& at) noexcept {
     using C = ClmulConstants<Register>;
     // Texts that end within the next 128 bytes never load a wide register.
     const unsigned char* const narrow_end = at + 128;
@@ -764,7 +769,7 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i text_groups_512(__m128i acc,
 // The one-pass walk past the first 32 bytes, acc standing for them; kept
 // out of line so that shorter texts run with a small frame.
 template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 Register
+__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT Register
 walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
     // Two more blocks one by one, then groups, with blocks one by one where
     // they stop: at a page boundary or the terminator's group.
@@ -777,8 +782,8 @@ walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
 }
 
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_text_512(Register reg,
-                                                              const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_512(
+    Register reg, const unsigned char* text) noexcept {
     // Texts of up to 31 bytes end in the first two blocks; texts below the
     // two-pass limit are measured and go to the byte-range kernel, longer
     // ones walk on from the third block.
@@ -827,33 +832,33 @@ VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const un
     return clmul_512(reg, data, size);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint16_t crc16_text_clmul_128(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return clmul_text_128(reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint32_t crc32_text_clmul_128(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return clmul_text_128(reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint16_t crc16_text_clmul_256(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return clmul_text_256(reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint32_t crc32_text_clmul_256(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return clmul_text_256(reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint16_t crc16_text_clmul_512(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return clmul_text_512(reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::uint32_t crc32_text_clmul_512(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return clmul_text_512(reg, text);
 }
 
