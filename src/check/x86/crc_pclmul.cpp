@@ -448,35 +448,40 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
     return false;
 }
 
-// The one-pass walk past the first 32 bytes, acc standing for them; kept
-// out of line so that shorter texts run with a small frame.
-template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT Register
-walk_text_128(Register reg, const unsigned char* text, __m128i acc) noexcept {
-    // Two more blocks one by one, then groups, with blocks one by one where
-    // they stop: at a page boundary or the terminator's group.
-    const unsigned char* at = text + 32;
-    if (text_blocks_128(acc, at, 2, reg)) return reg;
-    for (;;) {
-        acc = text_groups_128<Register>(acc, at);
-        if (text_blocks_128(acc, at, 4, reg)) return reg;
+// The text kernel of one register width: walk_text_<bits>, the one-pass walk
+// past the first 32 bytes (acc standing for them), kept out of line so that
+// shorter texts run with a small frame, and clmul_text_<bits>.  Texts of up
+// to 31 bytes end in the first two blocks; texts below the two-pass limit
+// are measured and go to the byte-range kernel; longer ones walk on from the
+// third block: two more blocks one by one, then groups, with blocks one by
+// one where they stop, at a page boundary or the terminator's group.  A
+// macro, since each width has its own target and its own groups, measure
+// and byte-range functions.
+#define VELNOTRA_CRC_TEXT_KERNEL(bits, target)                                             \
+    template <typename Register>                                                           \
+    __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT Register walk_text_##bits( \
+        Register reg, const unsigned char* text, __m128i acc) noexcept {                   \
+        const unsigned char* at = text + 32;                                               \
+        if (text_blocks_128(acc, at, 2, reg)) return reg;                                  \
+        for (;;) {                                                                         \
+            acc = text_groups_##bits<Register>(acc, at);                                   \
+            if (text_blocks_128(acc, at, 4, reg)) return reg;                              \
+        }                                                                                  \
+    }                                                                                      \
+                                                                                           \
+    template <typename Register>                                                           \
+    target VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_##bits(                   \
+        Register reg, const unsigned char* text) noexcept {                                \
+        __m128i acc;                                                                       \
+        if (start_text_128(reg, text, acc)) return reg;                                    \
+        const unsigned char* second = text + 16;                                           \
+        if (text_blocks_128(acc, second, 1, reg)) return reg;                              \
+        const std::size_t size = measure_up_to_##bits(text, kTwoPassLimit);                \
+        if (size < kTwoPassLimit) return byte_range_##bits(reg, text, size);               \
+        return walk_text_##bits(reg, text, acc);                                           \
     }
-}
 
-template <typename Register>
-VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_128(
-    Register reg, const unsigned char* text) noexcept {
-    // Texts of up to 31 bytes end in the first two blocks; texts below the
-    // two-pass limit are measured and go to the byte-range kernel, longer
-    // ones walk on from the third block.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const unsigned char* second = text + 16;
-    if (text_blocks_128(acc, second, 1, reg)) return reg;
-    const std::size_t size = measure_up_to_128(text, kTwoPassLimit);
-    if (size < kTwoPassLimit) return byte_range_128(reg, text, size);
-    return walk_text_128(reg, text, acc);
-}
+VELNOTRA_CRC_TEXT_KERNEL(128, VELNOTRA_TARGET_PCLMUL)
 
 // ---- 256-bit registers ---------------------------------------------------
 
@@ -597,35 +602,7 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline __m128i text_grou
     return text_groups_128<Register>(acc, at);
 }
 
-// The one-pass walk past the first 32 bytes, acc standing for them; kept
-// out of line so that shorter texts run with a small frame.
-template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT Register
-walk_text_256(Register reg, const unsigned char* text, __m128i acc) noexcept {
-    // Two more blocks one by one, then groups, with blocks one by one where
-    // they stop: at a page boundary or the terminator's group.
-    const unsigned char* at = text + 32;
-    if (text_blocks_128(acc, at, 2, reg)) return reg;
-    for (;;) {
-        acc = text_groups_256<Register>(acc, at);
-        if (text_blocks_128(acc, at, 4, reg)) return reg;
-    }
-}
-
-template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_256(
-    Register reg, const unsigned char* text) noexcept {
-    // Texts of up to 31 bytes end in the first two blocks; texts below the
-    // two-pass limit are measured and go to the byte-range kernel, longer
-    // ones walk on from the third block.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const unsigned char* second = text + 16;
-    if (text_blocks_128(acc, second, 1, reg)) return reg;
-    const std::size_t size = measure_up_to_256(text, kTwoPassLimit);
-    if (size < kTwoPassLimit) return byte_range_256(reg, text, size);
-    return walk_text_256(reg, text, acc);
-}
+VELNOTRA_CRC_TEXT_KERNEL(256, VELNOTRA_TARGET_VPCLMUL_AVX2)
 
 // ---- 512-bit registers ---------------------------------------------------
 
@@ -766,35 +743,9 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline __m128i text_gr
     return text_groups_128<Register>(acc, at);
 }
 
-// The one-pass walk past the first 32 bytes, acc standing for them; kept
-// out of line so that shorter texts run with a small frame.
-template <typename Register>
-__attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT Register
-walk_text_512(Register reg, const unsigned char* text, __m128i acc) noexcept {
-    // Two more blocks one by one, then groups, with blocks one by one where
-    // they stop: at a page boundary or the terminator's group.
-    const unsigned char* at = text + 32;
-    if (text_blocks_128(acc, at, 2, reg)) return reg;
-    for (;;) {
-        acc = text_groups_512<Register>(acc, at);
-        if (text_blocks_128(acc, at, 4, reg)) return reg;
-    }
-}
+VELNOTRA_CRC_TEXT_KERNEL(512, VELNOTRA_TARGET_VPCLMUL_AVX512)
 
-template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_512(
-    Register reg, const unsigned char* text) noexcept {
-    // Texts of up to 31 bytes end in the first two blocks; texts below the
-    // two-pass limit are measured and go to the byte-range kernel, longer
-    // ones walk on from the third block.
-    __m128i acc;
-    if (start_text_128(reg, text, acc)) return reg;
-    const unsigned char* second = text + 16;
-    if (text_blocks_128(acc, second, 1, reg)) return reg;
-    const std::size_t size = measure_up_to_512(text, kTwoPassLimit);
-    if (size < kTwoPassLimit) return byte_range_512(reg, text, size);
-    return walk_text_512(reg, text, acc);
-}
+#undef VELNOTRA_CRC_TEXT_KERNEL
 
 }  // namespace
 
