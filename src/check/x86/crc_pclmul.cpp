@@ -268,18 +268,21 @@ inline std::uint32_t byte_range_512(std::uint32_t reg, const unsigned char* data
     return crc32_clmul_512(reg, data, size);
 }
 
-// ---- One pass over a NUL-terminated text ---------------------------------
+// ---- NUL-terminated texts -------------------------------------------------
 //
-// The text kernels measure and fold in the same pass, in the blocks of the
-// kernels above: 16 bytes from the text's start on, and from the fifth block
-// on groups of 64 bytes (the wider kernels also of 128 or 256 bytes).  A
-// read that stays inside one page is safe as long as a byte of the text or
-// its terminator lies in it, since the text's pages are readable up to the
-// terminator's.  A read that would straddle a page boundary first looks at
-// the bytes before the boundary in aligned blocks (inside the page): when the
-// terminator is there, the next page is never touched, and the walk goes on
-// block by block; otherwise the text goes on past the boundary, so the next
-// page is readable.  Texts shorter than the register go through the tables.
+// The text kernels take a text without its length.  They measure it up to
+// kTwoPassLimit bytes in aligned blocks; a shorter text is folded from its
+// known length, a longer one is measured and folded in the same pass, in the
+// blocks of the kernels above: 16 bytes from the text's start on, and from
+// the fifth block on groups of 64 bytes (the wider kernels also of 128 or
+// 256 bytes).  A read that stays inside one page is safe as long as a byte
+// of the text or its terminator lies in it, since the text's pages are
+// readable up to the terminator's.  A read that would straddle a page
+// boundary first looks at the bytes before the boundary in aligned blocks
+// (inside the page): when the terminator is there, the next page is never
+// touched, and the walk goes on block by block; otherwise the text goes on
+// past the boundary, so the next page is readable.  Texts shorter than the
+// register go through the tables.
 
 constexpr std::uintptr_t kPageSize = 4096;
 
@@ -410,25 +413,46 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline __m128i text_groups_128
     return started ? combine_128<Register>(a) : acc;
 }
 
-// Texts from 16 bytes up to this length are measured first and then folded
-// with all the accumulators of the byte-range kernels at once: reading them
-// twice from the first-level cache costs less than the serial folds that a
-// one-pass walk needs before its groups start and after the terminator.
+// Texts up to this length are measured first and then folded from their
+// length, with all the accumulators of the byte-range kernels at once:
+// reading them twice from the first-level cache costs less than the serial
+// folds that a one-pass walk needs before its groups start and after the
+// terminator.
 constexpr std::size_t kTwoPassLimit = 2048;
 
-// The length of a text whose first 16 bytes hold no terminator, if it is
-// below `limit`; some value of at least limit otherwise.  The measures read
-// aligned blocks of their register's width, which never straddle a page.
+// The length of a text if it is below `limit`, some value of at least limit
+// otherwise.  The measures read aligned blocks of their register's width,
+// which never straddle a page.
 VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_up_to_128(
     const unsigned char* text, std::size_t limit) noexcept {
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
-    const unsigned char* block = text - skip + 16;
-    for (std::size_t size = 16 - skip; size < limit; size += 16, block += 16) {
-        const unsigned zeros =
-            zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+    const unsigned char* block = text - skip;
+    unsigned zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) >> skip;
+    if (zeros != 0) return static_cast<unsigned>(__builtin_ctz(zeros));
+    for (std::size_t size = 16 - skip; size < limit; size += 16) {
+        block += 16;
+        zeros = zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
         if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctz(zeros));
     }
     return limit;
+}
+
+// The register after a text of 16 to 31 bytes: two reads inside it.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register two_blocks_128(Register reg, const unsigned char* text,
+                                                      std::size_t size) noexcept {
+    __m128i acc = _mm_xor_si128(load_block_128(text, byte_reverse_128()), register_block(reg));
+    if (size > 16) acc = fold_last_bytes_128<Register>(acc, text + size, size - 16);
+    return reduce_128<Register>(acc);
+}
+
+// The register after a text of `size` bytes, fewer than 16.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline Register short_text(
+    Register reg, const unsigned char* text, unsigned size) noexcept {
+    if (size < sizeof(Register)) return crc_bytewise(reg, text, size);
+    unsigned zeros;
+    return short_text_128(reg, load_text_128(text, zeros), size);
 }
 
 // The first block: the register after a text shorter than 16 bytes (true),
@@ -450,13 +474,14 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
 
 // The text kernel of one register width: walk_text_<bits>, the one-pass walk
 // past the first 32 bytes (acc standing for them), kept out of line so that
-// shorter texts run with a small frame, and clmul_text_<bits>.  Texts of up
-// to 31 bytes end in the first two blocks; texts below the two-pass limit
-// are measured and go to the byte-range kernel; longer ones walk on from the
-// third block: two more blocks one by one, then groups, with blocks one by
-// one where they stop, at a page boundary or the terminator's group.  A
-// macro, since each width has its own target and its own groups, measure
-// and byte-range functions.
+// shorter texts run with a small frame, and clmul_text_<bits>.  The measure
+// is bounded by the two-pass limit.  Texts shorter than 32 bytes take at most
+// two blocks, read inside them once their length is known; texts below the
+// limit go to the byte-range kernel; longer ones walk on from the third
+// block: two more blocks one by one, then groups, with blocks one by one
+// where they stop, at a page boundary or the terminator's group.  A macro,
+// since each width has its own target and its own groups, measure and
+// byte-range functions.
 #define VELNOTRA_CRC_TEXT_KERNEL(bits, target)                                             \
     template <typename Register>                                                           \
     __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT Register walk_text_##bits( \
@@ -472,12 +497,14 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
     template <typename Register>                                                           \
     target VELNOTRA_READS_AROUND_TEXT inline Register clmul_text_##bits(                   \
         Register reg, const unsigned char* text) noexcept {                                \
-        __m128i acc;                                                                       \
-        if (start_text_128(reg, text, acc)) return reg;                                    \
-        const unsigned char* second = text + 16;                                           \
-        if (text_blocks_128(acc, second, 1, reg)) return reg;                              \
         const std::size_t size = measure_up_to_##bits(text, kTwoPassLimit);                \
+        if (size < 16) return short_text(reg, text, static_cast<unsigned>(size));          \
+        if (size < 32) return two_blocks_128(reg, text, size);                             \
         if (size < kTwoPassLimit) return byte_range_##bits(reg, text, size);               \
+        __m128i acc = _mm_setzero_si128();                                                 \
+        start_text_128(reg, text, acc);                                                    \
+        const unsigned char* second = text + 16;                                           \
+        text_blocks_128(acc, second, 1, reg);                                              \
         return walk_text_##bits(reg, text, acc);                                           \
     }
 
