@@ -708,21 +708,27 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const uns
     return finish_128<Register>(acc, data, size);
 }
 
-// measure_up_to_128 in 64-byte blocks.
+// measure_up_to_128 in 64-byte blocks, in 64-bit code.  In 32-bit code the
+// 64-bit mask goes through memory, and measured side by side the 32-byte
+// measure was faster there on texts below the two-pass limit.
 VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_up_to_512(
     const unsigned char* text, std::size_t limit) noexcept {
-    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 63u);
-    const unsigned char* block = text - skip;
-    __m512i bytes = _mm512_load_si512(block);
-    std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes) >> skip;
-    if (zeros != 0) return static_cast<unsigned>(__builtin_ctzll(zeros));
-    for (std::size_t size = 64 - skip; size < limit; size += 64) {
-        block += 64;
-        bytes = _mm512_load_si512(block);
-        zeros = _mm512_testn_epi8_mask(bytes, bytes);
-        if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctzll(zeros));
+    if constexpr (sizeof(void*) < 8) {
+        return measure_up_to_256(text, limit);
+    } else {
+        const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 63u);
+        const unsigned char* block = text - skip;
+        __m512i bytes = _mm512_load_si512(block);
+        std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes) >> skip;
+        if (zeros != 0) return static_cast<unsigned>(__builtin_ctzll(zeros));
+        for (std::size_t size = 64 - skip; size < limit; size += 64) {
+            block += 64;
+            bytes = _mm512_load_si512(block);
+            zeros = _mm512_testn_epi8_mask(bytes, bytes);
+            if (zeros != 0) return size + static_cast<unsigned>(__builtin_ctzll(zeros));
+        }
+        return limit;
     }
-    return limit;
 }
 
 // Two groups of 64 bytes, then groups of four 64-byte blocks from `at` on,
