@@ -17,6 +17,13 @@ std::int32_t length_header_count(std::size_t payload_size) noexcept {
                                      static_cast<std::size_t>(kLengthHeaderMaxCount));
 }
 
+// holds_bytes for the four header bytes, byte by byte: cheaper than a
+// measuring call for so few.
+bool holds_header(const unsigned char* text) noexcept {
+    static_assert(kLengthHeaderSize == 4);
+    return text[0] != 0 && text[1] != 0 && text[2] != 0 && text[3] != 0;
+}
+
 }  // namespace
 
 bool holds_bytes(const unsigned char* text, std::size_t size) noexcept {
@@ -25,9 +32,9 @@ bool holds_bytes(const unsigned char* text, std::size_t size) noexcept {
 
 std::int32_t scramble_text(const CodecProfile& profile, const unsigned char* text,
                            unsigned char* out) noexcept {
-    const std::size_t n = measure_text(text);
+    // The kernel measures the text as it scrambles it.
+    const std::size_t n = scramble_text_fast(profile, text, out + header_size(profile.header));
     if (n == 0) return kCodecFailure;
-    scramble_payload_fast(profile, text, n, out + header_size(profile.header));
     if (profile.header == HeaderKind::kCount) {
         out[0] = count_header(n);
     } else {
@@ -44,7 +51,7 @@ std::int32_t unscramble_text(const CodecProfile& profile, const unsigned char* s
     } else {
         // A text that ends inside its header carries no count, and reading
         // all four bytes would run past its terminator.
-        if (!holds_bytes(scrambled, kLengthHeaderSize)) return kCodecFailure;
+        if (!holds_header(scrambled)) return kCodecFailure;
         count = static_cast<std::size_t>(read_length_header(scrambled));
     }
     if (count == 0) return kCodecFailure;

@@ -2,6 +2,7 @@
 // map is two 128-entry byte permutations, the rotation one 64-entry
 // permutation, and the classes of a block are bit masks.
 #include "codec/kernel_bulk.h"
+#include "codec/kernel_short.h"
 
 #if VELNOTRA_X86
 
@@ -289,7 +290,147 @@ VELNOTRA_KERNEL_TARGET bool translate_short_singles(const CodecTables& tables,
     return true;
 }
 
+// The position of the first zero byte of bytes, which holds one.  The
+// 32-bit build would move a 64-bit mask into a register through memory:
+// it compares the two halves the AVX2 way instead, taken by masked
+// extractions: the plain ones start from an undefined vector, which GCC 12
+// reports as possibly uninitialised.
+VELNOTRA_KERNEL_TARGET inline std::size_t first_zero(__m512i bytes) noexcept {
+#if defined(__x86_64__)
+    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+    return static_cast<std::size_t>(__builtin_ctzll(_cvtmask64_u64(zeros)));
+#else
+    const __m256i zero = _mm256_setzero_si256();
+    const auto low = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0), zero)));
+    if (low != 0) return static_cast<std::size_t>(__builtin_ctz(low));
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 1), zero)));
+    return 32 + static_cast<std::size_t>(__builtin_ctz(high));
+#endif
+}
+
+// The smaller of limit and the number of bytes before the terminator, found
+// by aligned blocks of 64 bytes as a C library's strlen finds it: an aligned
+// block never straddles a page, and a block is loaded only while no
+// terminator has turned up before it, so no page past the terminator's is
+// touched.  The bytes of the first block before the text are not loaded
+// (they count as non-zero); those after the terminator are loaded but decide
+// nothing.  Every load is a masked one, which address checking leaves alone:
+// these blocks reach outside the text by design.
+VELNOTRA_KERNEL_TARGET inline std::size_t measure_short(const unsigned char* text,
+                                                        std::size_t limit) noexcept {
+    constexpr std::size_t kWidth = 64;
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const std::size_t skip = address & (kWidth - 1);
+    const auto* block = reinterpret_cast<const unsigned char*>(address - skip);
+    const __mmask64 in_text = _mm512_cmpge_epu8_mask(_mm512_load_si512(kBytePositions),
+                                                     _mm512_set1_epi8(static_cast<char>(skip)));
+    __m512i bytes = _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), in_text, block);
+    // Text bytes in the blocks loaded so far; the arithmetic wraps below the
+    // first block's start and comes back with its zero's position.
+    std::size_t scanned = kWidth - skip;
+    for (;;) {
+        const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+        if (!_kortestz_mask64_u8(zeros, zeros)) {
+            const std::size_t at = scanned - kWidth + first_zero(bytes);
+            return at < limit ? at : limit;
+        }
+        if (scanned >= limit) return limit;
+        block += kWidth;
+        bytes = _mm512_maskz_loadu_epi8(kAllBytes, block);
+        scanned += kWidth;
+    }
+}
+
+// The first count bytes (all of them from 64 on) as a mask.  The 32-bit
+// build makes it by a vector compare: it would make a 64-bit integer in two
+// halves and move it into a mask register through memory.
+VELNOTRA_KERNEL_TARGET inline __mmask64 first_bytes(std::size_t count) noexcept {
+#if defined(__x86_64__)
+    return _cvtu64_mask64(count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1);
+#else
+    const char bound = static_cast<char>(count < 64 ? count : 64);
+    return _mm512_cmplt_epu8_mask(_mm512_load_si512(kBytePositions), _mm512_set1_epi8(bound));
+#endif
+}
+
+// byte_map for bytes below 0x80 alone: the first half of the map.
+VELNOTRA_KERNEL_TARGET inline __m512i map_low_bytes(const CodecTables& tables,
+                                                    __m512i bytes) noexcept {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(tables.byte_map), bytes,
+                                    _mm512_loadu_si512(tables.byte_map + 64));
+}
+
+// The short path proper: the count bytes at in (at most two blocks), when
+// none of them is a lead byte; returns false, having written nothing,
+// otherwise.  A text to scramble is ASCII as a rule, which needs only the
+// first half of the map; a scrambled one reaches into both.
+template <CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& tables,
+                                                        const unsigned char* in, std::size_t count,
+                                                        unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = 64;
+    if (count == 0) return true;
+    const __mmask64 first_present = first_bytes(count);
+    const __m512i first = _mm512_maskz_loadu_epi8(first_present, in);
+    if (count <= kWidth) {
+        if (kDirection == CodecDirection::kScramble) {
+            const __mmask64 high = _mm512_movepi8_mask(first);
+            if (_kortestz_mask64_u8(high, high)) {
+                _mm512_mask_storeu_epi8(out, first_present, map_low_bytes(tables, first));
+                return true;
+            }
+        }
+        const __mmask64 leads =
+            _mm512_cmpge_epu8_mask(first, _mm512_set1_epi8(static_cast<char>(0xC0)));
+        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        _mm512_mask_storeu_epi8(out, first_present, map_single_bytes(tables, first));
+        return true;
+    }
+    const __mmask64 second_present = first_bytes(count - kWidth);
+    const __m512i second = _mm512_maskz_loadu_epi8(second_present, in + kWidth);
+    if (kDirection == CodecDirection::kScramble) {
+        const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(first, second));
+        if (_kortestz_mask64_u8(high, high)) {
+            _mm512_storeu_si512(out, map_low_bytes(tables, first));
+            _mm512_mask_storeu_epi8(out + kWidth, second_present, map_low_bytes(tables, second));
+            return true;
+        }
+    }
+    const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second),
+                                                   _mm512_set1_epi8(static_cast<char>(0xC0)));
+    if (!_kortestz_mask64_u8(leads, leads)) return false;
+    _mm512_storeu_si512(out, map_single_bytes(tables, first));
+    _mm512_mask_storeu_epi8(out + kWidth, second_present, map_single_bytes(tables, second));
+    return true;
+}
+
 }  // namespace
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_text(
+    const CodecProfile& profile, const unsigned char* text, unsigned char* out) noexcept {
+    std::size_t measured = kShortText + 1;
+    if (profile.tables != nullptr) {
+        measured = measure_short(text, kShortText + 1);
+        if (measured <= kShortText && translate_short_text<CodecDirection::kScramble>(
+                                          profile.tables->scramble, text, measured, out))
+            return measured;
+    }
+    return avx512_scramble_rest(profile, text, measured, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble(
+    const CodecProfile& profile, const unsigned char* payload, std::size_t count,
+    unsigned char* out) noexcept {
+    if (profile.tables == nullptr || count > kShortText)
+        return avx512_unscramble_rest(profile, payload, count, kNotMeasured, out);
+    const std::size_t present = measure_short(payload, count);
+    if (translate_short_text<CodecDirection::kUnscramble>(profile.tables->unscramble, payload,
+                                                          present, out))
+        return present;
+    return avx512_unscramble_rest(profile, payload, count, present, out);
+}
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
