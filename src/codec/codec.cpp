@@ -17,11 +17,13 @@ std::int32_t length_header_count(std::size_t payload_size) noexcept {
                                      static_cast<std::size_t>(kLengthHeaderMaxCount));
 }
 
-// holds_bytes for the four header bytes, byte by byte: cheaper than a
-// measuring call for so few.
-bool holds_header(const unsigned char* text) noexcept {
+// The count a length header carries, or 0 for a text that ends inside its
+// header (reading all four bytes would run past its terminator).  The bytes
+// are checked one by one: cheaper than a measuring call for so few.
+std::size_t length_header_payload_count(const unsigned char* text) noexcept {
     static_assert(kLengthHeaderSize == 4);
-    return text[0] != 0 && text[1] != 0 && text[2] != 0 && text[3] != 0;
+    if (text[0] == 0 || text[1] == 0 || text[2] == 0 || text[3] == 0) return 0;
+    return static_cast<std::size_t>(read_length_header(text));
 }
 
 }  // namespace
@@ -45,15 +47,9 @@ std::int32_t scramble_text(const CodecProfile& profile, const unsigned char* tex
 
 std::int32_t unscramble_text(const CodecProfile& profile, const unsigned char* scrambled,
                              unsigned char* out) noexcept {
-    std::size_t count = 0;
-    if (profile.header == HeaderKind::kCount) {
-        count = scrambled[0] & 0x7Fu;
-    } else {
-        // A text that ends inside its header carries no count, and reading
-        // all four bytes would run past its terminator.
-        if (!holds_header(scrambled)) return kCodecFailure;
-        count = static_cast<std::size_t>(read_length_header(scrambled));
-    }
+    const std::size_t count = profile.header == HeaderKind::kCount
+                                  ? scrambled[0] & 0x7Fu
+                                  : length_header_payload_count(scrambled);
     if (count == 0) return kCodecFailure;
     const std::size_t written =
         unscramble_payload_fast(profile, scrambled + header_size(profile.header), count, out);

@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
 #include "codec/kernel_loop.h"
 
@@ -362,6 +364,68 @@ VELNOTRA_KERNEL_TARGET inline __m512i map_low_bytes(const CodecTables& tables,
                                     _mm512_loadu_si512(tables.byte_map + 64));
 }
 
+// Byte j of the result is byte j + shift of bytes (j + shift below 128 taken
+// from more, the bytes after them).
+VELNOTRA_KERNEL_TARGET inline __m512i from_byte(__m512i bytes, std::size_t shift,
+                                                __m512i more) noexcept {
+    const __m512i index = _mm512_add_epi8(_mm512_load_si512(kBytePositions),
+                                          _mm512_set1_epi8(static_cast<char>(shift)));
+    return _mm512_permutex2var_epi8(bytes, index, more);
+}
+
+// The low 32 and 16 bytes of a vector; taken by masked extractions, since
+// the plain casts start from an undefined vector, which GCC 12 reports as
+// possibly uninitialised.  With every element selected they cost nothing.
+VELNOTRA_KERNEL_TARGET inline __m256i low_32(__m512i bytes) noexcept {
+    return _mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0);
+}
+VELNOTRA_KERNEL_TARGET inline __m128i low_16(__m512i bytes) noexcept {
+    return _mm512_maskz_extracti32x4_epi32(0xF, bytes, 0);
+}
+
+// Stores the first count bytes (1 to 64) of bytes at out by plain stores,
+// two overlapping ones of the widest size that fits.  A masked store would
+// do it in one, but later loads that meet any of its 64 bytes wait for it to
+// be written, and hosts (and the benchmarks) often put the next text right
+// after an output buffer.
+VELNOTRA_KERNEL_TARGET inline void store_first_bytes(unsigned char* out, __m512i bytes,
+                                                     std::size_t count) noexcept {
+    if (count == 64) return _mm512_storeu_si512(out, bytes);
+    const std::size_t width = count >= 32   ? 32
+                              : count >= 16 ? 16
+                              : count >= 8  ? 8
+                              : count >= 4  ? 4
+                              : count >= 2  ? 2
+                                            : 1;
+    const __m512i ending = from_byte(bytes, count - width, bytes);
+    unsigned char* last = out + count - width;
+    if (width == 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low_32(bytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), low_32(ending));
+    } else if (width == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low_16(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), low_16(ending));
+    } else if (width == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low_16(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), low_16(ending));
+    } else {
+        // Four bytes or fewer: through a register.
+        const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_16(bytes)));
+        const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_16(ending)));
+        if (width == 4) {
+            std::memcpy(out, &head, 4);
+            std::memcpy(last, &tail, 4);
+        } else if (width == 2) {
+            const auto head_pair = static_cast<std::uint16_t>(head);
+            const auto tail_pair = static_cast<std::uint16_t>(tail);
+            std::memcpy(out, &head_pair, 2);
+            std::memcpy(last, &tail_pair, 2);
+        } else {
+            out[0] = static_cast<unsigned char>(head);
+        }
+    }
+}
+
 // The short path proper: the count bytes at in (at most two blocks), when
 // none of them is a lead byte; returns false, having written nothing,
 // otherwise.  A text to scramble is ASCII as a rule, which needs only the
@@ -372,37 +436,38 @@ VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& table
                                                         unsigned char* out) noexcept {
     constexpr std::size_t kWidth = 64;
     if (count == 0) return true;
-    const __mmask64 first_present = first_bytes(count);
-    const __m512i first = _mm512_maskz_loadu_epi8(first_present, in);
+    const __m512i lead = _mm512_set1_epi8(static_cast<char>(0xC0));
+    const __m512i first = _mm512_maskz_loadu_epi8(first_bytes(count), in);
     if (count <= kWidth) {
         if (kDirection == CodecDirection::kScramble) {
             const __mmask64 high = _mm512_movepi8_mask(first);
             if (_kortestz_mask64_u8(high, high)) {
-                _mm512_mask_storeu_epi8(out, first_present, map_low_bytes(tables, first));
+                store_first_bytes(out, map_low_bytes(tables, first), count);
                 return true;
             }
         }
-        const __mmask64 leads =
-            _mm512_cmpge_epu8_mask(first, _mm512_set1_epi8(static_cast<char>(0xC0)));
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(first, lead);
         if (!_kortestz_mask64_u8(leads, leads)) return false;
-        _mm512_mask_storeu_epi8(out, first_present, map_single_bytes(tables, first));
+        store_first_bytes(out, map_single_bytes(tables, first), count);
         return true;
     }
-    const __mmask64 second_present = first_bytes(count - kWidth);
-    const __m512i second = _mm512_maskz_loadu_epi8(second_present, in + kWidth);
-    if (kDirection == CodecDirection::kScramble) {
-        const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(first, second));
-        if (_kortestz_mask64_u8(high, high)) {
-            _mm512_storeu_si512(out, map_low_bytes(tables, first));
-            _mm512_mask_storeu_epi8(out + kWidth, second_present, map_low_bytes(tables, second));
-            return true;
-        }
+    // Two blocks: the first stored whole, the last 64 bytes after it.
+    const __m512i second = _mm512_maskz_loadu_epi8(first_bytes(count - kWidth), in + kWidth);
+    __m512i first_out;
+    __m512i second_out;
+    if (kDirection == CodecDirection::kScramble &&
+        _kortestz_mask64_u8(_mm512_movepi8_mask(_mm512_or_si512(first, second)),
+                            _mm512_movepi8_mask(_mm512_or_si512(first, second)))) {
+        first_out = map_low_bytes(tables, first);
+        second_out = map_low_bytes(tables, second);
+    } else {
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second), lead);
+        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        first_out = map_single_bytes(tables, first);
+        second_out = map_single_bytes(tables, second);
     }
-    const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second),
-                                                   _mm512_set1_epi8(static_cast<char>(0xC0)));
-    if (!_kortestz_mask64_u8(leads, leads)) return false;
-    _mm512_storeu_si512(out, map_single_bytes(tables, first));
-    _mm512_mask_storeu_epi8(out + kWidth, second_present, map_single_bytes(tables, second));
+    _mm512_storeu_si512(out, first_out);
+    _mm512_storeu_si512(out + count - kWidth, from_byte(first_out, count - kWidth, second_out));
     return true;
 }
 
