@@ -17,13 +17,23 @@ std::int32_t length_header_count(std::size_t payload_size) noexcept {
                                      static_cast<std::size_t>(kLengthHeaderMaxCount));
 }
 
-// The count a length header carries, or 0 for a text that ends inside its
-// header (reading all four bytes would run past its terminator).  The bytes
-// are checked one by one: cheaper than a measuring call for so few.
-std::size_t length_header_payload_count(const unsigned char* text) noexcept {
+std::int32_t unscramble_payload_after(const CodecProfile& profile, const unsigned char* payload,
+                                      std::size_t count, unsigned char* out) noexcept {
+    return static_cast<std::int32_t>(unscramble_payload_fast(profile, payload, count, out));
+}
+
+// A text that ends inside its header carries no count: the bytes are checked
+// one by one before the header is read, which would run past the
+// terminator.  A function of its own, so that the count-header unscramblers
+// need no stack frame.
+__attribute__((noinline)) std::int32_t unscramble_after_length_header(
+    const CodecProfile& profile, const unsigned char* scrambled, unsigned char* out) noexcept {
     static_assert(kLengthHeaderSize == 4);
-    if (text[0] == 0 || text[1] == 0 || text[2] == 0 || text[3] == 0) return 0;
-    return static_cast<std::size_t>(read_length_header(text));
+    if (scrambled[0] == 0 || scrambled[1] == 0 || scrambled[2] == 0 || scrambled[3] == 0)
+        return kCodecFailure;
+    const auto count = static_cast<std::size_t>(read_length_header(scrambled));
+    if (count == 0) return kCodecFailure;
+    return unscramble_payload_after(profile, scrambled + kLengthHeaderSize, count, out);
 }
 
 }  // namespace
@@ -47,13 +57,11 @@ std::int32_t scramble_text(const CodecProfile& profile, const unsigned char* tex
 
 std::int32_t unscramble_text(const CodecProfile& profile, const unsigned char* scrambled,
                              unsigned char* out) noexcept {
-    const std::size_t count = profile.header == HeaderKind::kCount
-                                  ? scrambled[0] & 0x7Fu
-                                  : length_header_payload_count(scrambled);
+    if (profile.header == HeaderKind::kLength)
+        return unscramble_after_length_header(profile, scrambled, out);
+    const std::size_t count = scrambled[0] & 0x7Fu;
     if (count == 0) return kCodecFailure;
-    const std::size_t written =
-        unscramble_payload_fast(profile, scrambled + header_size(profile.header), count, out);
-    return static_cast<std::int32_t>(written);
+    return unscramble_payload_after(profile, scrambled + 1, count, out);
 }
 
 }  // namespace velnotra
