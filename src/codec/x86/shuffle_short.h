@@ -109,7 +109,10 @@ class ShortSingles {
     VELNOTRA_KERNEL_TARGET static bool run_bytes(const CodecTables& tables, const unsigned char* in,
                                                  std::size_t limit, unsigned char* out) noexcept {
         unsigned highest = 0;
-        for (std::size_t i = 0; i < limit; ++i) highest |= in[i] & (in[i] << 1);
+        for (std::size_t i = 0; i < limit; ++i) {
+            const unsigned byte = in[i];
+            highest |= byte & (byte << 1);
+        }
         if ((highest & 0x80u) != 0) return false;
         for (std::size_t i = 0; i < limit; ++i) out[i] = tables.byte_map[in[i]];
         return true;
