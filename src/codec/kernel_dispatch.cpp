@@ -264,8 +264,10 @@ using ScrambleTextInUse =
 #if VELNOTRA_X86
 std::size_t avx512_scramble_rest(const CodecProfile& profile, const unsigned char* text,
                                  std::size_t measured, unsigned char* out) noexcept {
+    // A short text has been tried already; a long one gains nothing from
+    // the bulk function's check.
     const std::size_t n = measured <= kShortText ? measured : measure_text(text);
-    if (n != 0) scramble_with<avx512_scramble_bulk>(profile, text, n, out);
+    if (n != 0) scramble_with<avx512_scramble_blocks>(profile, text, n, out);
     return n;
 }
 
@@ -274,7 +276,7 @@ std::size_t avx512_unscramble_rest(const CodecProfile& profile, const unsigned c
                                    unsigned char* out) noexcept {
     if (present == kNotMeasured)
         return unscramble_with<avx512_unscramble_bulk>(profile, payload, count, out);
-    return unscramble_present_with<avx512_unscramble_bulk>(profile, payload, count, present, out);
+    return unscramble_present_with<avx512_unscramble_blocks>(profile, payload, count, present, out);
 }
 #endif
 

@@ -30,6 +30,13 @@ std::size_t avx512_scramble_text(const CodecProfile& profile, const unsigned cha
 std::size_t avx512_unscramble(const CodecProfile& profile, const unsigned char* payload,
                               std::size_t count, unsigned char* out) noexcept;
 
+// The AVX-512 bulk functions (codec/kernel_bulk.h) without their own check
+// for short lead-free texts, for the texts the short path has already left.
+std::size_t avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in,
+                                   std::size_t limit, unsigned char* out) noexcept;
+std::size_t avx512_unscramble_blocks(const CodecTables& tables, const unsigned char* in,
+                                     std::size_t limit, unsigned char* out) noexcept;
+
 // Scrambles a text the short path left; returns its length.
 std::size_t avx512_scramble_rest(const CodecProfile& profile, const unsigned char* text,
                                  std::size_t measured, unsigned char* out) noexcept;

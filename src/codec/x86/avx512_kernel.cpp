@@ -497,20 +497,32 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     return avx512_unscramble_rest(profile, payload, count, present, out);
 }
 
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kScramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kUnscramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
     if (translate_short_singles(tables, in, limit, out)) return limit;
-    const Avx512Block<CodecDirection::kScramble> block(tables);
-    return vector_bulk(block, tables, in, limit, out);
+    return avx512_scramble_blocks(tables, in, limit, out);
 }
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
     if (translate_short_singles(tables, in, limit, out)) return limit;
-    const Avx512Block<CodecDirection::kUnscramble> block(tables);
-    return vector_bulk(block, tables, in, limit, out);
+    return avx512_unscramble_blocks(tables, in, limit, out);
 }
 
 }  // namespace velnotra
