@@ -76,31 +76,43 @@ class ShortSingles {
                                            std::size_t limit, unsigned char* out) noexcept {
         if (limit == 0 || limit > kShortText) return false;
         if (limit < kWidth / 2) return run_bytes(tables, in, limit, out);
-        Vec rows[8];
-        load_start_rows<Ops, kDirection>(tables, rows);
-        const Vec low_nibble = Ops::splat(0x0F);
+        // The bytes are checked before the rows of the map are loaded: text
+        // with lead bytes leaves at once, mostly after its first vector.
         if (limit < kWidth) {
             const std::size_t back = limit - kWidth / 2;
             const Vec bytes = Ops::load_halves(in, in + back);
             if (Ops::top_bits(lead_marks(bytes)) != 0) return false;
-            Ops::store_halves(out, out + back,
-                              map_start_bytes<Ops, kDirection>(rows, low_nibble, bytes));
+            const Map map(tables);
+            Ops::store_halves(out, out + back, map(bytes));
             return true;
         }
         const std::size_t last = limit - kWidth;
-        Vec marks = lead_marks(Ops::load(in + last));
         for (std::size_t i = 0; i < last; i += kWidth)
-            marks = Ops::bit_or(marks, lead_marks(Ops::load(in + i)));
-        if (Ops::top_bits(marks) != 0) return false;
-        for (std::size_t i = 0; i < last; i += kWidth)
-            Ops::store(out + i,
-                       map_start_bytes<Ops, kDirection>(rows, low_nibble, Ops::load(in + i)));
-        Ops::store(out + last,
-                   map_start_bytes<Ops, kDirection>(rows, low_nibble, Ops::load(in + last)));
+            if (Ops::top_bits(lead_marks(Ops::load(in + i))) != 0) return false;
+        if (Ops::top_bits(lead_marks(Ops::load(in + last))) != 0) return false;
+        const Map map(tables);
+        for (std::size_t i = 0; i < last; i += kWidth) Ops::store(out + i, map(Ops::load(in + i)));
+        Ops::store(out + last, map(Ops::load(in + last)));
         return true;
     }
 
   private:
+    // map_start_bytes with its rows.
+    class Map {
+      public:
+        VELNOTRA_KERNEL_TARGET explicit Map(const CodecTables& tables) noexcept
+            : low_nibble_(Ops::splat(0x0F)) {
+            load_start_rows<Ops, kDirection>(tables, rows_);
+        }
+        VELNOTRA_KERNEL_TARGET Vec operator()(Vec bytes) const noexcept {
+            return map_start_bytes<Ops, kDirection>(rows_, low_nibble_, bytes);
+        }
+
+      private:
+        Vec rows_[8];
+        Vec low_nibble_;
+    };
+
     // Bit 7 set for the bytes 0xC0 and above.
     VELNOTRA_KERNEL_TARGET static Vec lead_marks(Vec bytes) noexcept {
         return Ops::bit_and(bytes, Ops::add(bytes, bytes));
