@@ -7,7 +7,9 @@
 // not reach), and spares them the block loop's set-up and classification.
 // Any other text it hands on to the block loop, with what it measured, by
 // the "rest" functions, which kernel_dispatch.cpp defines from its
-// templates.  An entry here calls no other kernel than its own.
+// templates.  An entry here calls no other kernel than its own.  (The SSSE3
+// and AVX2 kernels take short texts in their bulk functions instead, after
+// the text is measured: codec/x86/shuffle_short.h.)
 #pragma once
 
 #include <cstddef>
