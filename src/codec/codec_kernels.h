@@ -53,6 +53,12 @@ void scramble_payload_fast(const CodecProfile& profile, const unsigned char* tex
 std::size_t unscramble_payload_fast(const CodecProfile& profile, const unsigned char* payload,
                                     std::size_t count, unsigned char* out) noexcept;
 
+// Measures the NUL-terminated text and scrambles its n bytes into out as
+// scramble_payload_fast does, reading nothing past the terminator's aligned
+// block of vector width; returns n (0 for an empty text, out untouched).
+std::size_t scramble_text_fast(const CodecProfile& profile, const unsigned char* text,
+                               unsigned char* out) noexcept;
+
 // unscramble_payload_fast for a payload whose first present bytes (at most
 // count) the caller has found free of zero bytes, which spares scanning
 // them again.

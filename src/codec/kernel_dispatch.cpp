@@ -6,6 +6,7 @@
 #include "codec/codec_kernels.h"
 #include "codec/codec_tables.h"
 #include "codec/kernel_bulk.h"
+#include "codec/kernel_short.h"
 #include "codec/profiles.h"
 
 namespace velnotra {
@@ -75,6 +76,8 @@ using UnscrambleFunction = std::size_t (*)(const CodecProfile&, const unsigned c
 using UnscramblePresentFunction = std::size_t (*)(const CodecProfile&, const unsigned char*,
                                                   std::size_t, std::size_t,
                                                   unsigned char*) noexcept;
+using ScrambleTextFunction = std::size_t (*)(const CodecProfile&, const unsigned char*,
+                                             unsigned char*) noexcept;
 
 // --- one set of whole-payload functions per kernel: the bulk, then the
 // checked tail
@@ -139,6 +142,15 @@ std::size_t unscramble_with(const CodecProfile& profile, const unsigned char* pa
                                          measure_text_up_to(payload, count), out);
 }
 
+// Measures the text and scrambles it; returns its length.
+template <ScrambleFunction scramble>
+std::size_t measure_and_scramble(const CodecProfile& profile, const unsigned char* text,
+                                 unsigned char* out) noexcept {
+    const std::size_t n = measure_text(text);
+    if (n != 0) scramble(profile, text, n, out);
+    return n;
+}
+
 std::size_t unscramble_present_reference(const CodecProfile& profile, const unsigned char* payload,
                                          std::size_t count, std::size_t,
                                          unsigned char* out) noexcept {
@@ -149,6 +161,7 @@ struct KernelEntry {
     ScrambleFunction scramble;
     UnscrambleFunction unscramble;
     UnscramblePresentFunction unscramble_present;
+    ScrambleTextFunction scramble_text;
     unsigned required_features;  // CpuFeature bits
     const char* name;
     bool built;
@@ -159,13 +172,36 @@ constexpr KernelEntry kernel_entry(unsigned required_features, const char* name)
     return {scramble_with<scramble_bulk>,
             unscramble_with<unscramble_bulk>,
             unscramble_present_with<unscramble_bulk>,
+            measure_and_scramble<scramble_with<scramble_bulk>>,
             required_features,
             name,
             true};
 }
 
-constexpr KernelEntry kReferenceEntry{
-    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "reference", true};
+// A kernel with a short path enters whole texts by it.
+template <BulkKernel scramble_bulk, BulkKernel unscramble_bulk>
+constexpr KernelEntry short_kernel_entry(ScrambleTextFunction scramble_text,
+                                         UnscrambleFunction unscramble, unsigned required_features,
+                                         const char* name) noexcept {
+    KernelEntry entry = kernel_entry<scramble_bulk, unscramble_bulk>(required_features, name);
+    entry.scramble_text = scramble_text;
+    entry.unscramble = unscramble;
+    return entry;
+}
+
+// The plain forms, for the reference entry and for the vector kernels of a
+// build without them.
+constexpr KernelEntry plain_entry(const char* name, bool built) noexcept {
+    return {scramble_payload,
+            unscramble_payload,
+            unscramble_present_reference,
+            measure_and_scramble<scramble_payload>,
+            0,
+            name,
+            built};
+}
+
+constexpr KernelEntry kReferenceEntry = plain_entry("reference", true);
 
 #if VELNOTRA_X86
 constexpr unsigned kSsse3 = kCpuSse2 | kCpuSsse3;
@@ -173,15 +209,14 @@ constexpr KernelEntry kSsse3Entry =
     kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3");
 constexpr KernelEntry kAvx2Entry =
     kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2");
-constexpr KernelEntry kAvx512Entry = kernel_entry<avx512_scramble_bulk, avx512_unscramble_bulk>(
-    kSsse3 | kCpuSse41 | kCpuAvx2 | kCpuAvx512 | kCpuVbmi, "avx512");
+constexpr KernelEntry kAvx512Entry =
+    short_kernel_entry<avx512_scramble_bulk, avx512_unscramble_bulk>(
+        avx512_scramble_text, avx512_unscramble,
+        kSsse3 | kCpuSse41 | kCpuAvx2 | kCpuAvx512 | kCpuVbmi, "avx512");
 #else
-constexpr KernelEntry kSsse3Entry{
-    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "ssse3", false};
-constexpr KernelEntry kAvx2Entry{
-    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "avx2", false};
-constexpr KernelEntry kAvx512Entry{
-    scramble_payload, unscramble_payload, unscramble_present_reference, 0, "avx512", false};
+constexpr KernelEntry kSsse3Entry = plain_entry("ssse3", false);
+constexpr KernelEntry kAvx2Entry = plain_entry("avx2", false);
+constexpr KernelEntry kAvx512Entry = plain_entry("avx512", false);
 #endif
 
 // Indexed by CodecKernel.
@@ -206,6 +241,9 @@ UnscrambleFunction choose_unscramble() noexcept {
 UnscramblePresentFunction choose_unscramble_present() noexcept {
     return chosen_entry().unscramble_present;
 }
+ScrambleTextFunction choose_scramble_text() noexcept {
+    return chosen_entry().scramble_text;
+}
 
 using ScrambleInUse =
     DispatchedFunction<void(const CodecProfile&, const unsigned char*, std::size_t, unsigned char*),
@@ -217,8 +255,30 @@ using UnscramblePresentInUse =
     DispatchedFunction<std::size_t(const CodecProfile&, const unsigned char*, std::size_t,
                                    std::size_t, unsigned char*),
                        choose_unscramble_present>;
+using ScrambleTextInUse =
+    DispatchedFunction<std::size_t(const CodecProfile&, const unsigned char*, unsigned char*),
+                       choose_scramble_text>;
 
 }  // namespace
+
+#if VELNOTRA_X86
+std::size_t avx512_scramble_rest(const CodecProfile& profile, const unsigned char* text,
+                                 std::size_t measured, unsigned char* out) noexcept {
+    // A short text has been tried already; a long one gains nothing from
+    // the bulk function's check.
+    const std::size_t n = measured <= kShortText ? measured : measure_text(text);
+    if (n != 0) scramble_with<avx512_scramble_blocks>(profile, text, n, out);
+    return n;
+}
+
+std::size_t avx512_unscramble_rest(const CodecProfile& profile, const unsigned char* payload,
+                                   std::size_t count, std::size_t present,
+                                   unsigned char* out) noexcept {
+    if (present == kNotMeasured)
+        return unscramble_with<avx512_unscramble_bulk>(profile, payload, count, out);
+    return unscramble_present_with<avx512_unscramble_blocks>(profile, payload, count, present, out);
+}
+#endif
 
 const char* codec_kernel_name(CodecKernel kernel) noexcept {
     return kTable[kernel].name;
@@ -244,6 +304,7 @@ bool force_codec_kernel(CodecKernel kernel) noexcept {
     ScrambleInUse::use(kTable[kernel].scramble);
     UnscrambleInUse::use(kTable[kernel].unscramble);
     UnscramblePresentInUse::use(kTable[kernel].unscramble_present);
+    ScrambleTextInUse::use(kTable[kernel].scramble_text);
     return true;
 }
 
@@ -251,11 +312,17 @@ void reset_codec_kernel() noexcept {
     ScrambleInUse::reset();
     UnscrambleInUse::reset();
     UnscramblePresentInUse::reset();
+    ScrambleTextInUse::reset();
 }
 
 void scramble_payload_fast(const CodecProfile& profile, const unsigned char* text, std::size_t n,
                            unsigned char* out) noexcept {
     ScrambleInUse::call(profile, text, n, out);
+}
+
+std::size_t scramble_text_fast(const CodecProfile& profile, const unsigned char* text,
+                               unsigned char* out) noexcept {
+    return ScrambleTextInUse::call(profile, text, out);
 }
 
 std::size_t unscramble_payload_fast(const CodecProfile& profile, const unsigned char* payload,

@@ -33,14 +33,4 @@ std::uint8_t write_length_header(std::int32_t count, unsigned char* out) noexcep
     return write_length_header(count, key, out);
 }
 
-std::int32_t read_length_header(const unsigned char* header) noexcept {
-    const std::uint8_t key = header[3] & 0x7Fu;
-    const auto mask = static_cast<std::uint32_t>(length_header_mask(key) | 0x80u);
-    // Each term is the whole 8-bit XOR: stray high bits are kept, not masked.
-    const std::uint32_t low = header[0] ^ mask;
-    const std::uint32_t mid = header[1] ^ mask;
-    const std::uint32_t high = header[2] ^ mask;
-    return static_cast<std::int32_t>((high << 12) | (mid << 6) | low);
-}
-
 }  // namespace velnotra

@@ -14,6 +14,7 @@
 #include "check/crc.h"
 #include "check/crc_kernels.h"
 #include "codec/codec_kernels.h"
+#include "codec/length_header.h"
 #include "codec/profiles.h"
 #include "codec/scramble_scheme.h"
 #include "guarded_buffer.h"
@@ -198,6 +199,78 @@ TEST(ExportFastPaths, CountHeaderUnscramblersGiveThePlainBytes) {
                         ASSERT_EQ(hex(out.str()), hex(expected)) << codec.name << ", " << what;
                     });
                 }
+            });
+        }
+    });
+}
+
+// --- codecs: the length-header exports of profile 4 against the per-byte forms
+
+// The payload of a profile-4 text as the per-byte form writes it.
+std::string reference_payload(const std::string& text) {
+    std::string payload(text.size(), '\0');
+    velnotra::scramble_payload(velnotra::kProfile4,
+                               reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                               reinterpret_cast<unsigned char*>(&payload[0]));
+    return payload;
+}
+
+TEST(ExportFastPaths, LengthHeaderScramblerGivesThePlainBytes) {
+    with_every_codec_kernel([&] {
+        for_every_text(1503, [&](const std::string& bytes, const std::string& what) {
+            at_both_guards(bytes, [&](const char* text) {
+                if (bytes.empty()) {
+                    GuardedBuffer no_access(0);
+                    ASSERT_EQ(x0798707(text, no_access.data()), -1);
+                    return;
+                }
+                GuardedBuffer out(bytes.size() + velnotra::kLengthHeaderSize);
+                ASSERT_EQ(x0798707(text, out.data()), 0) << what;
+                const std::string written = out.str();
+                ASSERT_EQ(hex(written.substr(velnotra::kLengthHeaderSize)),
+                          hex(reference_payload(bytes)))
+                    << what;
+                ASSERT_EQ(velnotra::read_length_header(
+                              reinterpret_cast<const unsigned char*>(written.data())),
+                          static_cast<std::int32_t>(bytes.size()))
+                    << what;
+            });
+        });
+    });
+}
+
+// Genuine and foreign payloads under a header that counts all of them, and
+// texts that end inside their header.
+TEST(ExportFastPaths, LengthHeaderUnscramblerGivesThePlainBytes) {
+    with_every_codec_kernel([&] {
+        for_every_text(1504, [&](const std::string& bytes, const std::string& what) {
+            if (bytes.empty()) return;
+            for (const bool foreign : {false, true}) {
+                unsigned char header[velnotra::kLengthHeaderSize];
+                velnotra::write_length_header(static_cast<std::int32_t>(bytes.size()),
+                                              static_cast<std::uint8_t>(3 + bytes.size() % 61),
+                                              header);
+                std::string payload = foreign ? bytes : reference_payload(bytes);
+                // A payload may hold a zero byte: the text ends there.
+                payload.resize(payload.find('\0') == std::string::npos ? payload.size()
+                                                                       : payload.find('\0'));
+                std::string expected(velnotra::unscrambled_size_limit(bytes.size()), '\0');
+                expected.resize(velnotra::unscramble_payload(
+                    velnotra::kProfile4, reinterpret_cast<const unsigned char*>(payload.c_str()),
+                    bytes.size(), reinterpret_cast<unsigned char*>(&expected[0])));
+                const std::string scrambled =
+                    std::string(reinterpret_cast<const char*>(header), sizeof header) + payload;
+                at_both_guards(scrambled, [&](const char* text) {
+                    GuardedBuffer out(expected.size());
+                    ASSERT_EQ(v0850872(text, out.data()), 0) << what;
+                    ASSERT_EQ(hex(out.str()), hex(expected)) << what;
+                });
+            }
+        });
+        for (std::size_t cut = 0; cut < velnotra::kLengthHeaderSize; ++cut) {
+            at_both_guards(std::string(cut, '\x83'), [&](const char* text) {
+                GuardedBuffer no_access(0);
+                ASSERT_EQ(v0850872(text, no_access.data()), -1) << cut << " header bytes";
             });
         }
     });

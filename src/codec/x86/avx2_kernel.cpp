@@ -22,6 +22,17 @@ struct Avx2Ops {
     VELNOTRA_KERNEL_TARGET static void store(unsigned char* p, Vec v) noexcept {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     }
+    VELNOTRA_KERNEL_TARGET static Vec load_halves(const unsigned char* p,
+                                                  const unsigned char* q) noexcept {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
+    }
+    VELNOTRA_KERNEL_TARGET static void store_halves(unsigned char* p, unsigned char* q,
+                                                    Vec v) noexcept {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_extracti128_si256(v, 1));
+    }
     VELNOTRA_KERNEL_TARGET static Vec row(const std::uint8_t* p) noexcept {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
@@ -80,6 +91,7 @@ struct Avx2Ops {
 VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK std::size_t avx2_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (ShortSingles<Avx2Ops, CodecDirection::kScramble>::run(tables, in, limit, out)) return limit;
     const ShuffleBlock<Avx2Ops, CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
@@ -87,6 +99,8 @@ VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK std::size_t avx2_scramble_bulk(
 VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK std::size_t avx2_unscramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (ShortSingles<Avx2Ops, CodecDirection::kUnscramble>::run(tables, in, limit, out))
+        return limit;
     const ShuffleBlock<Avx2Ops, CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }

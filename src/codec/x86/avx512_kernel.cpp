@@ -2,10 +2,13 @@
 // map is two 128-entry byte permutations, the rotation one 64-entry
 // permutation, and the classes of a block are bit masks.
 #include "codec/kernel_bulk.h"
+#include "codec/kernel_short.h"
 
 #if VELNOTRA_X86
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
 #include "codec/kernel_loop.h"
@@ -289,22 +292,237 @@ VELNOTRA_KERNEL_TARGET bool translate_short_singles(const CodecTables& tables,
     return true;
 }
 
+// The position of the first zero byte of bytes, which holds one.  The
+// 32-bit build would move a 64-bit mask into a register through memory:
+// it compares the two halves the AVX2 way instead, taken by masked
+// extractions: the plain ones start from an undefined vector, which GCC 12
+// reports as possibly uninitialised.
+VELNOTRA_KERNEL_TARGET inline std::size_t first_zero(__m512i bytes) noexcept {
+#if defined(__x86_64__)
+    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+    return static_cast<std::size_t>(__builtin_ctzll(_cvtmask64_u64(zeros)));
+#else
+    const __m256i zero = _mm256_setzero_si256();
+    const auto low = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0), zero)));
+    if (low != 0) return static_cast<std::size_t>(__builtin_ctz(low));
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 1), zero)));
+    return 32 + static_cast<std::size_t>(__builtin_ctz(high));
+#endif
+}
+
+// The smaller of limit and the number of bytes before the terminator, found
+// by aligned blocks of 64 bytes as a C library's strlen finds it: an aligned
+// block never straddles a page, and a block is loaded only while no
+// terminator has turned up before it, so no page past the terminator's is
+// touched.  The bytes of the first block before the text are not loaded
+// (they count as non-zero); those after the terminator are loaded but decide
+// nothing.  Every load is a masked one, which address checking leaves alone:
+// these blocks reach outside the text by design.
+VELNOTRA_KERNEL_TARGET inline std::size_t measure_short(const unsigned char* text,
+                                                        std::size_t limit) noexcept {
+    constexpr std::size_t kWidth = 64;
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const std::size_t skip = address & (kWidth - 1);
+    const auto* block = reinterpret_cast<const unsigned char*>(address - skip);
+    const __mmask64 in_text = _mm512_cmpge_epu8_mask(_mm512_load_si512(kBytePositions),
+                                                     _mm512_set1_epi8(static_cast<char>(skip)));
+    __m512i bytes = _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), in_text, block);
+    // Text bytes in the blocks loaded so far; the arithmetic wraps below the
+    // first block's start and comes back with its zero's position.
+    std::size_t scanned = kWidth - skip;
+    for (;;) {
+        const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+        if (!_kortestz_mask64_u8(zeros, zeros)) {
+            const std::size_t at = scanned - kWidth + first_zero(bytes);
+            return at < limit ? at : limit;
+        }
+        if (scanned >= limit) return limit;
+        block += kWidth;
+        bytes = _mm512_maskz_loadu_epi8(kAllBytes, block);
+        scanned += kWidth;
+    }
+}
+
+// The first count bytes (all of them from 64 on) as a mask.  The 32-bit
+// build makes it by a vector compare: it would make a 64-bit integer in two
+// halves and move it into a mask register through memory.
+VELNOTRA_KERNEL_TARGET inline __mmask64 first_bytes(std::size_t count) noexcept {
+#if defined(__x86_64__)
+    return _cvtu64_mask64(count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1);
+#else
+    const char bound = static_cast<char>(count < 64 ? count : 64);
+    return _mm512_cmplt_epu8_mask(_mm512_load_si512(kBytePositions), _mm512_set1_epi8(bound));
+#endif
+}
+
+// byte_map for bytes below 0x80 alone: the first half of the map.
+VELNOTRA_KERNEL_TARGET inline __m512i map_low_bytes(const CodecTables& tables,
+                                                    __m512i bytes) noexcept {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(tables.byte_map), bytes,
+                                    _mm512_loadu_si512(tables.byte_map + 64));
+}
+
+// Byte j of the result is byte j + shift of bytes (j + shift below 128 taken
+// from more, the bytes after them).
+VELNOTRA_KERNEL_TARGET inline __m512i from_byte(__m512i bytes, std::size_t shift,
+                                                __m512i more) noexcept {
+    const __m512i index = _mm512_add_epi8(_mm512_load_si512(kBytePositions),
+                                          _mm512_set1_epi8(static_cast<char>(shift)));
+    return _mm512_permutex2var_epi8(bytes, index, more);
+}
+
+// The low 32 and 16 bytes of a vector; taken by masked extractions, since
+// the plain casts start from an undefined vector, which GCC 12 reports as
+// possibly uninitialised.  With every element selected they cost nothing.
+VELNOTRA_KERNEL_TARGET inline __m256i low_32(__m512i bytes) noexcept {
+    return _mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0);
+}
+VELNOTRA_KERNEL_TARGET inline __m128i low_16(__m512i bytes) noexcept {
+    return _mm512_maskz_extracti32x4_epi32(0xF, bytes, 0);
+}
+
+// Stores the first count bytes (1 to 64) of bytes at out by plain stores,
+// two overlapping ones of the widest size that fits.  A masked store would
+// do it in one, but later loads that meet any of its 64 bytes wait for it to
+// be written, and hosts (and the benchmarks) often put the next text right
+// after an output buffer.
+VELNOTRA_KERNEL_TARGET inline void store_first_bytes(unsigned char* out, __m512i bytes,
+                                                     std::size_t count) noexcept {
+    if (count == 64) return _mm512_storeu_si512(out, bytes);
+    const std::size_t width = count >= 32   ? 32
+                              : count >= 16 ? 16
+                              : count >= 8  ? 8
+                              : count >= 4  ? 4
+                              : count >= 2  ? 2
+                                            : 1;
+    const __m512i ending = from_byte(bytes, count - width, bytes);
+    unsigned char* last = out + count - width;
+    if (width == 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low_32(bytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), low_32(ending));
+    } else if (width == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low_16(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), low_16(ending));
+    } else if (width == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low_16(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), low_16(ending));
+    } else {
+        // Four bytes or fewer: through a register.
+        const auto head = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_16(bytes)));
+        const auto tail = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_16(ending)));
+        if (width == 4) {
+            std::memcpy(out, &head, 4);
+            std::memcpy(last, &tail, 4);
+        } else if (width == 2) {
+            const auto head_pair = static_cast<std::uint16_t>(head);
+            const auto tail_pair = static_cast<std::uint16_t>(tail);
+            std::memcpy(out, &head_pair, 2);
+            std::memcpy(last, &tail_pair, 2);
+        } else {
+            out[0] = static_cast<unsigned char>(head);
+        }
+    }
+}
+
+// The short path proper: the count bytes at in (at most two blocks), when
+// none of them is a lead byte; returns false, having written nothing,
+// otherwise.  A text to scramble is ASCII as a rule, which needs only the
+// first half of the map; a scrambled one reaches into both.
+template <CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& tables,
+                                                        const unsigned char* in, std::size_t count,
+                                                        unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = 64;
+    if (count == 0) return true;
+    const __m512i lead = _mm512_set1_epi8(static_cast<char>(0xC0));
+    const __m512i first = _mm512_maskz_loadu_epi8(first_bytes(count), in);
+    if (count <= kWidth) {
+        if (kDirection == CodecDirection::kScramble) {
+            const __mmask64 high = _mm512_movepi8_mask(first);
+            if (_kortestz_mask64_u8(high, high)) {
+                store_first_bytes(out, map_low_bytes(tables, first), count);
+                return true;
+            }
+        }
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(first, lead);
+        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        store_first_bytes(out, map_single_bytes(tables, first), count);
+        return true;
+    }
+    // Two blocks: the first stored whole, the last 64 bytes after it.
+    const __m512i second = _mm512_maskz_loadu_epi8(first_bytes(count - kWidth), in + kWidth);
+    __m512i first_out;
+    __m512i second_out;
+    if (kDirection == CodecDirection::kScramble &&
+        _kortestz_mask64_u8(_mm512_movepi8_mask(_mm512_or_si512(first, second)),
+                            _mm512_movepi8_mask(_mm512_or_si512(first, second)))) {
+        first_out = map_low_bytes(tables, first);
+        second_out = map_low_bytes(tables, second);
+    } else {
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second), lead);
+        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        first_out = map_single_bytes(tables, first);
+        second_out = map_single_bytes(tables, second);
+    }
+    _mm512_storeu_si512(out, first_out);
+    _mm512_storeu_si512(out + count - kWidth, from_byte(first_out, count - kWidth, second_out));
+    return true;
+}
+
 }  // namespace
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_text(
+    const CodecProfile& profile, const unsigned char* text, unsigned char* out) noexcept {
+    std::size_t measured = kShortText + 1;
+    if (profile.tables != nullptr) {
+        measured = measure_short(text, kShortText + 1);
+        if (measured <= kShortText && translate_short_text<CodecDirection::kScramble>(
+                                          profile.tables->scramble, text, measured, out))
+            return measured;
+    }
+    return avx512_scramble_rest(profile, text, measured, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble(
+    const CodecProfile& profile, const unsigned char* payload, std::size_t count,
+    unsigned char* out) noexcept {
+    if (profile.tables == nullptr || count > kShortText)
+        return avx512_unscramble_rest(profile, payload, count, kNotMeasured, out);
+    const std::size_t present = measure_short(payload, count);
+    if (translate_short_text<CodecDirection::kUnscramble>(profile.tables->unscramble, payload,
+                                                          present, out))
+        return present;
+    return avx512_unscramble_rest(profile, payload, count, present, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kScramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kUnscramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
     if (translate_short_singles(tables, in, limit, out)) return limit;
-    const Avx512Block<CodecDirection::kScramble> block(tables);
-    return vector_bulk(block, tables, in, limit, out);
+    return avx512_scramble_blocks(tables, in, limit, out);
 }
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
     if (translate_short_singles(tables, in, limit, out)) return limit;
-    const Avx512Block<CodecDirection::kUnscramble> block(tables);
-    return vector_bulk(block, tables, in, limit, out);
+    return avx512_unscramble_blocks(tables, in, limit, out);
 }
 
 }  // namespace velnotra

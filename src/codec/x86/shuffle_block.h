@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "codec/codec_tables.h"
+#include "codec/x86/shuffle_short.h"
 
 namespace velnotra {
 namespace {
@@ -42,12 +43,7 @@ class ShuffleBlock {
     static constexpr bool kPartial = false;
 
     VELNOTRA_KERNEL_TARGET explicit ShuffleBlock(const CodecTables& tables) noexcept {
-        // The rows of the byte map that bytes outside any sequence reach:
-        // 0..127 for text, 0..63 and 128..191 for scrambled text.
-        for (std::size_t row = 0; row < 8; ++row) {
-            const std::size_t first = kScramble || row < 4 ? 16 * row : 16 * (row + 4);
-            rows_[row] = Ops::row(tables.byte_map + first);
-        }
+        load_start_rows<Ops, kDirection>(tables, rows_);
         rotate_low_ = Ops::row(tables.rotate_low);
         rotate_high_ = Ops::row(tables.rotate_high);
         lead_xor_high_ = Ops::row(tables.lead_xor_high);
@@ -122,25 +118,9 @@ class ShuffleBlock {
         return Ops::bit_and(bytes, Ops::add(bytes, bytes));
     }
 
-    // byte_map for bytes outside any sequence; lead bytes (and the bytes
-    // the map leaves alone) come back unchanged.
+    // byte_map for bytes outside any sequence (codec/x86/shuffle_short.h).
     VELNOTRA_KERNEL_TARGET Vec starts(Vec bytes) const noexcept {
-        const Vec index = kScramble ? bytes : Ops::bit_and(bytes, low_nibble_);
-        Vec level[8];
-        for (std::size_t row = 0; row < 8; ++row) level[row] = Ops::shuffle(rows_[row], index);
-        const Vec bit4 = Ops::template shift_left<3>(bytes);
-        for (std::size_t k = 0; k < 4; ++k)
-            level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit4);
-        const Vec bit5 = Ops::template shift_left<2>(bytes);
-        for (std::size_t k = 0; k < 2; ++k)
-            level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit5);
-        const Vec bit6 = Ops::add(bytes, bytes);
-        if (kScramble) {
-            // Rows by bit 6; bytes 0x80 and above unchanged.
-            return Ops::select_top(Ops::select_top(level[0], level[1], bit6), bytes, bytes);
-        }
-        // Rows by bit 7; bytes with bit 6 set (64..127, lead bytes) unchanged.
-        return Ops::select_top(Ops::select_top(level[0], level[1], bytes), bytes, bit6);
+        return map_start_bytes<Ops, kDirection>(rows_, low_nibble_, bytes);
     }
 
     Vec rows_[8];

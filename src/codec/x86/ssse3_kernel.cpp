@@ -22,6 +22,16 @@ struct Ssse3Ops {
     VELNOTRA_KERNEL_TARGET static void store(unsigned char* p, Vec v) noexcept {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
     }
+    VELNOTRA_KERNEL_TARGET static Vec load_halves(const unsigned char* p,
+                                                  const unsigned char* q) noexcept {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+    }
+    VELNOTRA_KERNEL_TARGET static void store_halves(unsigned char* p, unsigned char* q,
+                                                    Vec v) noexcept {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_unpackhi_epi64(v, v));
+    }
     VELNOTRA_KERNEL_TARGET static Vec row(const std::uint8_t* p) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
@@ -67,6 +77,8 @@ struct Ssse3Ops {
 VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK std::size_t ssse3_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (ShortSingles<Ssse3Ops, CodecDirection::kScramble>::run(tables, in, limit, out))
+        return limit;
     const ShuffleBlock<Ssse3Ops, CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
@@ -74,6 +86,8 @@ VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK std::size_t ssse3_scramble_bulk(
 VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK std::size_t ssse3_unscramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (ShortSingles<Ssse3Ops, CodecDirection::kUnscramble>::run(tables, in, limit, out))
+        return limit;
     const ShuffleBlock<Ssse3Ops, CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }

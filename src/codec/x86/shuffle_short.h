@@ -1,0 +1,135 @@
+// The short path of the SSSE3 and AVX2 kernels, and the byte map by 16-entry
+// shuffles that it shares with their blocks (codec/x86/shuffle_block.h).
+//
+// Included after codec/kernel_loop.h by a kernel file whose Ops has, beyond
+// what shuffle_block.h lists:
+//
+//   load_halves(p, q)         a vector of the kWidth / 2 bytes at p, then those at q
+//   store_halves(p, q, v)     its two halves back to p and q
+#pragma once
+
+#ifndef VELNOTRA_KERNEL_TARGET
+#error "define VELNOTRA_KERNEL_TARGET before including codec/x86/shuffle_short.h"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/codec_tables.h"
+#include "codec/kernel_short.h"
+
+namespace velnotra {
+namespace {
+
+// The rows of the byte map that bytes outside any sequence reach: 0..127
+// for text, 0..63 and 128..191 for scrambled text.
+template <class Ops, CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline void load_start_rows(const CodecTables& tables,
+                                                   typename Ops::Vec (&rows)[8]) noexcept {
+    constexpr bool kScramble = kDirection == CodecDirection::kScramble;
+    for (std::size_t row = 0; row < 8; ++row) {
+        const std::size_t first = kScramble || row < 4 ? 16 * row : 16 * (row + 4);
+        rows[row] = Ops::row(tables.byte_map + first);
+    }
+}
+
+// byte_map for bytes outside any sequence, from the rows; lead bytes (and
+// the bytes the map leaves alone) come back unchanged.
+template <class Ops, CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline typename Ops::Vec map_start_bytes(const typename Ops::Vec (&rows)[8],
+                                                                typename Ops::Vec low_nibble,
+                                                                typename Ops::Vec bytes) noexcept {
+    using Vec = typename Ops::Vec;
+    constexpr bool kScramble = kDirection == CodecDirection::kScramble;
+    const Vec index = kScramble ? bytes : Ops::bit_and(bytes, low_nibble);
+    Vec level[8];
+    for (std::size_t row = 0; row < 8; ++row) level[row] = Ops::shuffle(rows[row], index);
+    const Vec bit4 = Ops::template shift_left<3>(bytes);
+    for (std::size_t k = 0; k < 4; ++k)
+        level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit4);
+    const Vec bit5 = Ops::template shift_left<2>(bytes);
+    for (std::size_t k = 0; k < 2; ++k)
+        level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit5);
+    const Vec bit6 = Ops::add(bytes, bytes);
+    if (kScramble) {
+        // Rows by bit 6; bytes 0x80 and above unchanged.
+        return Ops::select_top(Ops::select_top(level[0], level[1], bit6), bytes, bytes);
+    }
+    // Rows by bit 7; bytes with bit 6 set (64..127, lead bytes) unchanged.
+    return Ops::select_top(Ops::select_top(level[0], level[1], bytes), bytes, bit6);
+}
+
+// Short texts of at most kShortText bytes in which no byte is a lead byte,
+// so that every byte stands alone: whole vectors, the last one overlapping
+// the one before it, or for fewer than kWidth bytes two overlapping halves;
+// below half a vector, byte by byte.  Reads and writes exactly the limit
+// bytes.  Spares such texts the block loop, which starts byte by byte for
+// the look-back of its first block and ends byte by byte after its last.
+// Returns false, having written nothing, for any other text.
+template <class Ops, CodecDirection kDirection>
+class ShortSingles {
+    using Vec = typename Ops::Vec;
+    static constexpr std::size_t kWidth = Ops::kWidth;
+
+  public:
+    VELNOTRA_KERNEL_TARGET static bool run(const CodecTables& tables, const unsigned char* in,
+                                           std::size_t limit, unsigned char* out) noexcept {
+        if (limit == 0 || limit > kShortText) return false;
+        if (limit < kWidth / 2) return run_bytes(tables, in, limit, out);
+        // The bytes are checked before the rows of the map are loaded: text
+        // with lead bytes leaves at once, mostly after its first vector.
+        if (limit < kWidth) {
+            const std::size_t back = limit - kWidth / 2;
+            const Vec bytes = Ops::load_halves(in, in + back);
+            if (Ops::top_bits(lead_marks(bytes)) != 0) return false;
+            const Map map(tables);
+            Ops::store_halves(out, out + back, map(bytes));
+            return true;
+        }
+        const std::size_t last = limit - kWidth;
+        for (std::size_t i = 0; i < last; i += kWidth)
+            if (Ops::top_bits(lead_marks(Ops::load(in + i))) != 0) return false;
+        if (Ops::top_bits(lead_marks(Ops::load(in + last))) != 0) return false;
+        const Map map(tables);
+        for (std::size_t i = 0; i < last; i += kWidth) Ops::store(out + i, map(Ops::load(in + i)));
+        Ops::store(out + last, map(Ops::load(in + last)));
+        return true;
+    }
+
+  private:
+    // map_start_bytes with its rows.
+    class Map {
+      public:
+        VELNOTRA_KERNEL_TARGET explicit Map(const CodecTables& tables) noexcept
+            : low_nibble_(Ops::splat(0x0F)) {
+            load_start_rows<Ops, kDirection>(tables, rows_);
+        }
+        VELNOTRA_KERNEL_TARGET Vec operator()(Vec bytes) const noexcept {
+            return map_start_bytes<Ops, kDirection>(rows_, low_nibble_, bytes);
+        }
+
+      private:
+        Vec rows_[8];
+        Vec low_nibble_;
+    };
+
+    // Bit 7 set for the bytes 0xC0 and above.
+    VELNOTRA_KERNEL_TARGET static Vec lead_marks(Vec bytes) noexcept {
+        return Ops::bit_and(bytes, Ops::add(bytes, bytes));
+    }
+
+    VELNOTRA_KERNEL_TARGET static bool run_bytes(const CodecTables& tables, const unsigned char* in,
+                                                 std::size_t limit, unsigned char* out) noexcept {
+        unsigned highest = 0;
+        for (std::size_t i = 0; i < limit; ++i) {
+            const unsigned byte = in[i];
+            highest |= byte & (byte << 1);
+        }
+        if ((highest & 0x80u) != 0) return false;
+        for (std::size_t i = 0; i < limit; ++i) out[i] = tables.byte_map[in[i]];
+        return true;
+    }
+};
+
+}  // namespace
+}  // namespace velnotra
