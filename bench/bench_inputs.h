@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,9 +73,9 @@ void run_over_texts(benchmark::State& state, TextSet& set, Body& body) {
 }
 
 // Registers name/kind/size for every kind and every size up to largest.
-// prepare() runs before each benchmark's timing loop (a kernel selection,
-// say); body(set, i) is the timed work on text i and must keep its result
-// alive with benchmark::DoNotOptimize.
+// prepare() or prepare(set) runs before each benchmark's timing loop (a
+// kernel selection, or inputs derived from the set's texts); body(set, i) is the timed work on text
+// i and must keep its result alive with benchmark::DoNotOptimize.
 template <typename Prepare, typename Body>
 void register_text_benchmark(const std::string& name, const std::string& compare_with,
                              Prepare prepare, Body body, std::size_t largest = SIZE_MAX) {
@@ -84,7 +85,10 @@ void register_text_benchmark(const std::string& name, const std::string& compare
             const std::string full = name + "/" + kind_name(kind) + "/" + std::to_string(size);
             benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) mutable {
                 TextSet& set = text_set(kind, size);
-                prepare();
+                if constexpr (std::is_invocable_v<Prepare&, TextSet&>)
+                    prepare(set);
+                else
+                    prepare();
                 run_over_texts(state, set, body);
                 if (!compare_with.empty()) state.SetLabel("vs " + compare_with);
             })->UseRealTime();

@@ -3,8 +3,10 @@
 // (with the kernel the library picks), the length header per call, and the
 // scramblers and unscramblers of profiles 3, 4 and 0 also through the core
 // with each kernel forced, the reference among them.
+#include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,10 @@ using velnotra_bench::TextSet;
 // may scramble to a zero byte, where an unscrambler would stop early: such a
 // payload is replaced by the text itself, foreign input under the same
 // header, so that every unscrambler reads all its bytes.
-// The timed loops ask for the same set again and again: the last one found
-// is kept, so that no map lookup lands in the figures.
 using Scrambler = int32_t (*)(const char*, char*);
 const char* scrambled(TextSet& set, std::size_t i, Scrambler scrambler, std::size_t header) {
     static std::map<std::pair<const TextSet*, Scrambler>, std::vector<std::vector<char>>> cache;
-    static const TextSet* last_set = nullptr;
-    static Scrambler last_scrambler = nullptr;
-    static std::vector<std::vector<char>>* last_texts = nullptr;
-    if (&set == last_set && scrambler == last_scrambler) return (*last_texts)[i].data();
     std::vector<std::vector<char>>& texts = cache[{&set, scrambler}];
-    last_set = &set;
-    last_scrambler = scrambler;
-    last_texts = &texts;
     if (texts.empty()) {
         for (std::size_t k = 0; k < TextSet::kRotation; ++k) {
             std::vector<char> out(set.size() + header + 1, '\0');
@@ -63,6 +56,36 @@ const unsigned char* bytes(const char* text) {
 constexpr std::size_t kCountHeaderLargest = 127;
 constexpr std::size_t kLengthHeaderLargest = 0x3FFFF;
 
+// Registers an unscrambler's benchmark on the texts of one scrambler.  The
+// scrambled inputs of the set are looked up before its timing loop, so that
+// only unscramble(input, out, size) is timed, as for the scramblers.
+template <typename Select, typename Unscramble>
+void register_unscramble_benchmark(const std::string& name, const std::string& compare_with,
+                                   Select select, Scrambler scrambler, std::size_t header,
+                                   Unscramble unscramble) {
+    using Inputs = std::array<const char*, TextSet::kRotation>;
+    const auto inputs = std::make_shared<Inputs>();
+    register_text_benchmark(
+        name, compare_with,
+        [=](TextSet& set) {
+            select();
+            for (std::size_t i = 0; i < TextSet::kRotation; ++i)
+                (*inputs)[i] = scrambled(set, i, scrambler, header);
+        },
+        [=](TextSet& set, std::size_t i) {
+            unscramble((*inputs)[i], set.out(i), set.size());
+            benchmark::ClobberMemory();
+        },
+        header == 1 ? kCountHeaderLargest : kLengthHeaderLargest);
+}
+
+template <typename Unscramble>
+void register_unscramble_benchmark(const std::string& name, const std::string& compare_with,
+                                   Scrambler scrambler, std::size_t header, Unscramble unscramble) {
+    register_unscramble_benchmark(
+        name, compare_with, [] {}, scrambler, header, unscramble);
+}
+
 void register_count_header_profile(const std::string& scramble_name, Scrambler scramble,
                                    const std::string& unscramble_name,
                                    int32_t (*unscramble)(const char*, char*)) {
@@ -74,13 +97,10 @@ void register_count_header_profile(const std::string& scramble_name, Scrambler s
                                 benchmark::DoNotOptimize(scramble(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
-    register_text_benchmark(
-        "codec/" + unscramble_name, "", [] {},
-        [scramble, unscramble](TextSet& set, std::size_t i) {
-            benchmark::DoNotOptimize(unscramble(scrambled(set, i, scramble, 1), set.out(i)));
-            benchmark::ClobberMemory();
-        },
-        kCountHeaderLargest);
+    register_unscramble_benchmark("codec/" + unscramble_name, "", scramble, 1,
+                                  [unscramble](const char* in, char* out, std::size_t) {
+                                      benchmark::DoNotOptimize(unscramble(in, out));
+                                  });
 }
 
 // The core's forms with each kernel forced, compared with the reference.
@@ -103,23 +123,18 @@ void register_kernel(velnotra::CodecKernel kernel) {
                 velnotra::scramble_text(velnotra::kProfile4, set.bytes(i), bytes(set.out(i))));
             benchmark::ClobberMemory();
         });
-    register_text_benchmark(
-        "codec/v0850872" + suffix, vs("v0850872"), select,
-        [](TextSet& set, std::size_t i) {
-            benchmark::DoNotOptimize(velnotra::unscramble_text(
-                velnotra::kProfile4, bytes(scrambled(set, i, x0798707, 4)), bytes(set.out(i))));
-            benchmark::ClobberMemory();
-        },
-        kLengthHeaderLargest);
-    register_text_benchmark(
-        "codec/w0819378" + suffix, vs("w0819378"), select,
-        [](TextSet& set, std::size_t i) {
-            std::memcpy(set.out(i), scrambled(set, i, x0798707, 4), set.size() + 5);
-            benchmark::DoNotOptimize(velnotra::unscramble_in_place_with_passphrase(
-                bytes("passphrase"), bytes(set.out(i))));
-            benchmark::ClobberMemory();
-        },
-        kLengthHeaderLargest);
+    register_unscramble_benchmark("codec/v0850872" + suffix, vs("v0850872"), select, x0798707, 4,
+                                  [](const char* in, char* out, std::size_t) {
+                                      benchmark::DoNotOptimize(velnotra::unscramble_text(
+                                          velnotra::kProfile4, bytes(in), bytes(out)));
+                                  });
+    register_unscramble_benchmark(
+        "codec/w0819378" + suffix, vs("w0819378"), select, x0798707, 4,
+        [](const char* in, char* out, std::size_t size) {
+            std::memcpy(out, in, size + 5);
+            benchmark::DoNotOptimize(
+                velnotra::unscramble_in_place_with_passphrase(bytes("passphrase"), bytes(out)));
+        });
 }
 
 const bool registered = [] {
@@ -127,37 +142,28 @@ const bool registered = [] {
     register_count_header_profile("l0516232", l0516232, "k0250851", k0250851);
     // Profile 2 has no scrambler of its own; its unscrambler reads any
     // count-header text, profile 3's here.
-    register_text_benchmark(
-        "codec/z0242268", "", [] {},
-        [](TextSet& set, std::size_t i) {
-            benchmark::DoNotOptimize(z0242268(scrambled(set, i, v0943163, 1), set.out(i)));
-            benchmark::ClobberMemory();
-        },
-        kCountHeaderLargest);
+    register_unscramble_benchmark("codec/z0242268", "", v0943163, 1,
+                                  [](const char* in, char* out, std::size_t) {
+                                      benchmark::DoNotOptimize(z0242268(in, out));
+                                  });
 
     register_text_benchmark("codec/x0798707", "codec/x0798707.reference",
                             [](TextSet& set, std::size_t i) {
                                 benchmark::DoNotOptimize(x0798707(set.text(i), set.out(i)));
                                 benchmark::ClobberMemory();
                             });
-    register_text_benchmark(
-        "codec/v0850872", "codec/v0850872.reference", [] {},
-        [](TextSet& set, std::size_t i) {
-            benchmark::DoNotOptimize(v0850872(scrambled(set, i, x0798707, 4), set.out(i)));
-            benchmark::ClobberMemory();
-        },
-        kLengthHeaderLargest);
+    register_unscramble_benchmark("codec/v0850872", "codec/v0850872.reference", x0798707, 4,
+                                  [](const char* in, char* out, std::size_t) {
+                                      benchmark::DoNotOptimize(v0850872(in, out));
+                                  });
     // In place: each round first copies a profile-4 text (a length header
     // and a payload, which is all profile 0 asks for) into the buffer, so
     // the figure includes a memcpy of the text.
-    register_text_benchmark(
-        "codec/w0819378", "codec/w0819378.reference", [] {},
-        [](TextSet& set, std::size_t i) {
-            std::memcpy(set.out(i), scrambled(set, i, x0798707, 4), set.size() + 5);
-            benchmark::DoNotOptimize(w0819378("passphrase", set.out(i)));
-            benchmark::ClobberMemory();
-        },
-        kLengthHeaderLargest);
+    register_unscramble_benchmark("codec/w0819378", "codec/w0819378.reference", x0798707, 4,
+                                  [](const char* in, char* out, std::size_t size) {
+                                      std::memcpy(out, in, size + 5);
+                                      benchmark::DoNotOptimize(w0819378("passphrase", out));
+                                  });
 
     register_call_benchmark("codec/b0388011", [](std::uint32_t i) {
         char header[4];
