@@ -4,6 +4,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#include <winternl.h>
 #endif
 
 namespace velnotra {
@@ -32,6 +33,15 @@ void store_stored_check_value(std::uint8_t value) noexcept {
 // fresh slot (value 0) reads as state 1 and nothing is allocated per thread.
 namespace {
 
+// GCC 12 takes mingw's read of the thread block's address through the fs or
+// gs segment for an access at address 0x18 or 0x30 and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+void** thread_block_slots() noexcept {
+    return NtCurrentTeb()->TlsSlots;
+}
+#pragma GCC diagnostic pop
+
 class TlsSlot {
   public:
     TlsSlot() noexcept : index_(TlsAlloc()) {}
@@ -44,15 +54,26 @@ class TlsSlot {
     bool valid() const noexcept { return index_ != TLS_OUT_OF_INDEXES; }
 
     std::uint32_t load() const noexcept {
-        const auto raw = reinterpret_cast<std::uintptr_t>(TlsGetValue(index_));
+        const auto raw = reinterpret_cast<std::uintptr_t>(
+            index_ < kThreadBlockSlots ? thread_block_slots()[index_] : TlsGetValue(index_));
         return static_cast<std::uint32_t>(raw) ^ kThreadRandomInitialState;
     }
     void store(std::uint32_t state) const noexcept {
-        const std::uintptr_t raw = state ^ kThreadRandomInitialState;
-        TlsSetValue(index_, reinterpret_cast<void*>(raw));
+        void* const raw =
+            reinterpret_cast<void*>(std::uintptr_t{state ^ kThreadRandomInitialState});
+        if (index_ < kThreadBlockSlots)
+            thread_block_slots()[index_] = raw;
+        else
+            TlsSetValue(index_, raw);
     }
 
   private:
+    // The first 64 slots are the array TlsSlots of the thread's own block
+    // (the TEB of <winternl.h>), which TlsGetValue and TlsSetValue read and
+    // write for them.  Reaching them directly spares two calls into the
+    // system per draw, most of what a draw costs; later slots take the calls.
+    static constexpr DWORD kThreadBlockSlots = 64;
+
     DWORD index_;
 };
 
