@@ -141,6 +141,15 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t behind_clears(std::uint64_t behind,
     return (behind >> (kBehind - k)) & ((std::uint64_t{1} << k) - 1);
 }
 
+// The lowest set bit of a nonzero mask, and its width (0 for none).
+VELNOTRA_KERNEL_TARGET inline unsigned lowest_bit(std::uint64_t bits) noexcept {
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+
+VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
+    return bits == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(bits));
+}
+
 // The continuation classes that a set of lead bytes gives a block, with the
 // classes below bit k that come from behind it; returns all of them.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t cover(
@@ -155,28 +164,60 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t cover(
     return covered;
 }
 
+// The lead bytes among leads that the walk in order finds to be taken as
+// continuation bytes, for the few whose class is still in doubt: those that
+// cover or are covered by another.  Each is a lead byte unless the last one
+// found to be one, or the sequence from behind the block, still covers it.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
+    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads, std::uint64_t covered,
+    std::uint64_t covered_from_behind) noexcept {
+    const std::uint64_t covered_leads = leads & covered;
+    std::uint64_t doubt = covered_leads;
+    for (std::size_t k = 1; k < kLongestSequence; ++k)
+        doubt |= by_length[k] & leads & (covered_leads >> k);
+    // The sequence from behind covers a prefix of the block.
+    unsigned end = covered_from_behind == 0
+                       ? 0u
+                       : 64u - static_cast<unsigned>(__builtin_clzll(covered_from_behind));
+    std::uint64_t misread = 0;
+    for (std::uint64_t left = doubt; left != 0; left &= left - 1) {
+        const unsigned position = static_cast<unsigned>(__builtin_ctzll(left));
+        unsigned length = 2;
+        for (std::size_t k = 2; k < kLongestSequence; ++k)
+            length += static_cast<unsigned>(by_length[k] >> position) & 1u;
+        const bool lead = position >= end;
+        misread |= std::uint64_t{!lead} << position;
+        end = lead ? position + length : end;
+    }
+    return misread;
+}
+
 // Settles which lead bytes of a block are taken as continuation bytes.
 // by_length[k] holds the lead bytes of a length above k (by_length[1] all
 // of them), at[k] the classes as the block found them with every lead byte
-// taken as one, correct below bit k.  A lead byte that nothing covers is
-// a lead byte for certain, and whatever it covers is misread for certain;
-// dropping those and covering again settles a block in as many rounds as
-// misread lead bytes follow one another (one, as a rule).  Leaves the
-// settled classes in at and returns the misread lead bytes.
+// taken as one, correct below bit k.  A lead byte that nothing covers is a
+// lead byte for certain, and whatever it covers is misread for certain:
+// dropping those and covering again settles most blocks, those where no
+// misread lead byte follows another.  What is left in doubt then is walked.
+// Leaves the settled classes in at and returns the misread lead bytes.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_misread_leads(
     const std::uint64_t (&by_length)[kLongestSequence],
     std::uint64_t (&at)[kLongestSequence]) noexcept {
     std::uint64_t from_behind[kLongestSequence] = {};
     std::uint64_t covered = 0;
+    std::uint64_t covered_from_behind = 0;
     for (std::size_t k = 1; k < kLongestSequence; ++k) {
         from_behind[k] = at[k] & ((std::uint64_t{1} << k) - 1);
+        covered_from_behind |= from_behind[k];
         covered |= at[k];
     }
     std::uint64_t leads = by_length[1];
-    while ((leads & covered) != 0) {
-        std::uint64_t sure_cover[kLongestSequence];
-        leads &= ~cover(by_length, leads & ~covered, from_behind, sure_cover);
-        covered = cover(by_length, leads, from_behind, at);
+    std::uint64_t sure_cover[kLongestSequence];
+    leads &= ~cover(by_length, leads & ~covered, from_behind, sure_cover);
+    covered = cover(by_length, leads, from_behind, at);
+    if ((leads & covered) != 0) {
+        leads &= ~walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
+        cover(by_length, leads, from_behind, at);
     }
     return by_length[1] & ~leads;
 }
