@@ -159,31 +159,63 @@ class Avx512Block {
                                                    const __m512i (&back)[kLongestSequence],
                                                    __mmask64 present, std::uint64_t behind,
                                                    unsigned char* out) const noexcept {
-        __mmask64 at[kLongestSequence];
-        at[0] = 0;
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            at[k] = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
-        if (behind != 0) {
-            // Bit t of behind stands for byte t - 5: at[k] takes it at bit t - 5 + k.
-            const __mmask64 misread_behind = to_mask(behind);
-            for (std::size_t k = 1; k < kLongestSequence; ++k)
-                at[k] = _kandn_mask64(shift_right(misread_behind, kBehind - k), at[k]);
+        // Bit t of behind stands for byte t - 5, which no byte may take for
+        // its lead byte.
+        const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
+        __mmask64 continuation;
+        __m512i position_xor;
+        if (behind == 0) {
+            position_classes<false>(back, misread_behind, continuation, position_xor);
+        } else {
+            position_classes<true>(back, misread_behind, continuation, position_xor);
         }
         __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
         if (!kWhole) leads = _kand_mask64(leads, present);
-        __mmask64 continuation = any_position(at);
         std::uint64_t misread = 0;
         if (!_ktestz_mask64_u8(leads, continuation)) {
+            __mmask64 at[kLongestSequence];
+            at[0] = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k)
+                at[k] = position_class(back, misread_behind, k);
             misread = _cvtmask64_u64(settle(bytes, present, leads, at));
             continuation = any_position(at);
+            position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
+            for (std::size_t k = 2; k < kLongestSequence; ++k)
+                position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
         }
-        const __m512i result = finish(bytes, at, continuation);
+        const __m512i result = finish(bytes, position_xor, continuation);
         if (kWhole) {
             _mm512_storeu_si512(out, result);
         } else {
             _mm512_mask_storeu_epi8(out, present, result);
         }
         return misread;
+    }
+
+    // The classes of every position, each mask put into the XOR of its
+    // position as soon as it is made: the masks of all five positions would
+    // not fit the mask registers beside the rest.
+    template <bool kBehindMisread>
+    VELNOTRA_KERNEL_TARGET void position_classes(const __m512i (&back)[kLongestSequence],
+                                                 __mmask64 misread_behind, __mmask64& continuation,
+                                                 __m512i& position_xor) const noexcept {
+        continuation = 0;
+        position_xor = _mm512_setzero_si512();
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            __mmask64 at = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
+            if (kBehindMisread) at = _kandn_mask64(shift_right(misread_behind, kBehind - k), at);
+            continuation = _kor_mask64(continuation, at);
+            position_xor = _mm512_mask_mov_epi8(position_xor, at, position_xor_[k]);
+        }
+    }
+
+    // The bytes at position k of a sequence whose lead byte is not misread:
+    // at[k] of settle_misread_leads (codec/kernel_loop.h).
+    VELNOTRA_KERNEL_TARGET __mmask64 position_class(const __m512i (&back)[kLongestSequence],
+                                                    __mmask64 misread_behind,
+                                                    std::size_t k) const noexcept {
+        const __mmask64 at = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
+        return _kandn_mask64(shift_right(misread_behind, kBehind - k), at);
     }
 
     // Settles the misread lead bytes of a block (settle_misread_leads in
@@ -273,15 +305,12 @@ class Avx512Block {
     }
 
     // Every byte by its class.
-    VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, const __mmask64 (&at)[kLongestSequence],
+    VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, __m512i position_xor,
                                           __mmask64 continuation) const noexcept {
         // R(b): the rotated low six bits from the table, the top two bits kept.
         const __m512i rotated = _mm512_ternarylogic_epi32(
             bytes, _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, rotate_),
             _mm512_set1_epi8(static_cast<char>(0xC0)), 0xEC);  // (bytes & 0xC0) | table
-        __m512i position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
-        for (std::size_t k = 2; k < kLongestSequence; ++k)
-            position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
         const __m512i continued = _mm512_xor_si512(rotated, position_xor);
         return _mm512_mask_blend_epi8(continuation, starts(bytes), continued);
     }
