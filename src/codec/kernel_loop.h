@@ -150,20 +150,6 @@ VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
     return bits == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(bits));
 }
 
-// The continuation classes that a set of lead bytes gives a block, with the
-// classes below bit k that come from behind it; returns all of them.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t cover(
-    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads,
-    const std::uint64_t (&from_behind)[kLongestSequence],
-    std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t covered = 0;
-    for (std::size_t k = 1; k < kLongestSequence; ++k) {
-        at[k] = ((by_length[k] & leads) << k) | from_behind[k];
-        covered |= at[k];
-    }
-    return covered;
-}
-
 // The lead bytes among leads that the walk in order finds to be taken as
 // continuation bytes, for the few whose class is still in doubt: those that
 // cover or are covered by another.  Each is a lead byte unless the last one
@@ -192,34 +178,58 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
     return misread;
 }
 
+// One round of settling: a lead byte that nothing covers is a lead byte for
+// certain, and the lead bytes that it covers, or that the sequence from
+// behind the block covers, are misread for certain.  at[k] holds the
+// classes with every lead byte among leads taken as one, correct below
+// bit k (from behind the block).  Drops those misread lead bytes from
+// leads and what they cover from at, and returns them.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t drop_surely_misread(
+    std::uint64_t& leads, std::uint64_t (&at)[kLongestSequence]) noexcept {
+    std::uint64_t covered = 0;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at[k];
+    const std::uint64_t sure = leads & ~covered;
+    std::uint64_t sure_cover = 0;
+    for (std::size_t k = 1; k < kLongestSequence; ++k)
+        sure_cover |= at[k] & ((sure << k) | ((std::uint64_t{1} << k) - 1));
+    const std::uint64_t misread = leads & sure_cover;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
+    leads &= ~misread;
+    return misread;
+}
+
+// The lead bytes that a block still holds in doubt after that round, when
+// any lead byte among leads is still covered: walks them (see
+// walk_doubtful_leads), drops what the misread ones cover from at and
+// returns them.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_doubtful_leads(
+    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads,
+    std::uint64_t (&at)[kLongestSequence]) noexcept {
+    std::uint64_t covered = 0;
+    std::uint64_t covered_from_behind = 0;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) {
+        covered |= at[k];
+        covered_from_behind |= at[k] & ((std::uint64_t{1} << k) - 1);
+    }
+    if ((leads & covered) == 0) return 0;
+    const std::uint64_t misread =
+        walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
+    return misread;
+}
+
 // Settles which lead bytes of a block are taken as continuation bytes.
 // by_length[k] holds the lead bytes of a length above k (by_length[1] all
 // of them), at[k] the classes as the block found them with every lead byte
-// taken as one, correct below bit k.  A lead byte that nothing covers is a
-// lead byte for certain, and whatever it covers is misread for certain:
-// dropping those and covering again settles most blocks, those where no
-// misread lead byte follows another.  What is left in doubt then is walked.
+// taken as one, correct below bit k.  One round settles the blocks where no
+// misread lead byte follows another; what is left in doubt then is walked.
 // Leaves the settled classes in at and returns the misread lead bytes.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_misread_leads(
     const std::uint64_t (&by_length)[kLongestSequence],
     std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t from_behind[kLongestSequence] = {};
-    std::uint64_t covered = 0;
-    std::uint64_t covered_from_behind = 0;
-    for (std::size_t k = 1; k < kLongestSequence; ++k) {
-        from_behind[k] = at[k] & ((std::uint64_t{1} << k) - 1);
-        covered_from_behind |= from_behind[k];
-        covered |= at[k];
-    }
     std::uint64_t leads = by_length[1];
-    std::uint64_t sure_cover[kLongestSequence];
-    leads &= ~cover(by_length, leads & ~covered, from_behind, sure_cover);
-    covered = cover(by_length, leads, from_behind, at);
-    if ((leads & covered) != 0) {
-        leads &= ~walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
-        cover(by_length, leads, from_behind, at);
-    }
-    return by_length[1] & ~leads;
+    const std::uint64_t misread = drop_surely_misread(leads, at);
+    return misread | settle_doubtful_leads(by_length, leads, at);
 }
 
 // The start of the sequence that byte i belongs to, given the misread lead
