@@ -177,8 +177,7 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            misread = _cvtmask64_u64(settle(bytes, present, leads, at));
-            continuation = any_position(at);
+            misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
                 position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
@@ -224,17 +223,20 @@ class Avx512Block {
     // covers is one for certain, and what it covers (or the sequence from
     // behind) is misread for certain, which settles most blocks.  The rest
     // go the integer way, where only its result comes back into a mask.
+    // continuation is any_position(at), before and after.
     VELNOTRA_KERNEL_TARGET __mmask64 settle(__m512i bytes, __mmask64 present, __mmask64 leads,
-                                            __mmask64 (&at)[kLongestSequence]) const noexcept {
+                                            __mmask64 (&at)[kLongestSequence],
+                                            __mmask64& continuation) const noexcept {
         // Bits below k of at[k] come from behind the block, and stay.
-        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(any_position(at), leads));
+        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
         for (std::size_t k = 2; k < kLongestSequence; ++k)
             sure_cover = _kor_mask64(sure_cover, _kandn_mask64(shift_left(not_sure, k), at[k]));
         __mmask64 misread = _kand_mask64(leads, sure_cover);
         drop_cover(misread, at);
         const __mmask64 left = _kandn_mask64(misread, leads);
-        if (_ktestz_mask64_u8(left, any_position(at))) return misread;
+        continuation = any_position(at);
+        if (_ktestz_mask64_u8(left, continuation)) return misread;
 
         std::uint64_t length_bits[kLongestSequence] = {0, _cvtmask64_u64(left)};
         std::uint64_t at_bits[kLongestSequence] = {};
@@ -247,6 +249,7 @@ class Avx512Block {
         }
         const __mmask64 more = to_mask(settle_misread_leads(length_bits, at_bits));
         drop_cover(more, at);
+        continuation = any_position(at);
         return _kor_mask64(misread, more);
     }
 
