@@ -8,13 +8,16 @@
 //   load(p), store(p, v)      unaligned
 //   row(p)                    16 table bytes at p in every 16-byte lane
 //   splat(byte)
-//   bit_and, bit_or, bit_xor, add (bytewise), max_u8, equal
+//   bit_and, bit_or, bit_xor, add, sub (bytewise), max_u8, equal
 //   shift_left<n>(v), shift_right_4(v)   within 16-bit lanes
 //   shuffle(table, index)     per lane; an index with bit 7 set gives 0
 //   select(a, b, mask)        b where mask bytes (0x00 or 0xFF) are set
 //   select_top(a, b, m)       b where bit 7 of the byte of m is set
 //   top_bits(v)               bit 7 of every byte, as a mask
 //   expand(bits)              0xFF in the bytes whose bits are set
+//   kCheapSelect              whether select is one instruction: the byte
+//                             map is then a tree of selects, otherwise a
+//                             chain of shuffles of row differences
 #pragma once
 
 #ifndef VELNOTRA_KERNEL_TARGET
@@ -48,6 +51,10 @@ class ShuffleBlock {
             const std::size_t first = kScramble || row < 4 ? 16 * row : 16 * (row + 4);
             rows_[row] = Ops::row(tables.byte_map + first);
         }
+        if (!Ops::kCheapSelect) {
+            for (std::size_t row = 7; row > 0; --row)
+                rows_[row] = Ops::bit_xor(rows_[row], rows_[row - 1]);
+        }
         rotate_low_ = Ops::row(tables.rotate_low);
         rotate_high_ = Ops::row(tables.rotate_high);
         lead_xor_high_ = Ops::row(tables.lead_xor_high);
@@ -57,6 +64,8 @@ class ShuffleBlock {
             lead_above_[k] = Ops::splat(kLeadAboveByte[k]);
         }
         low_nibble_ = Ops::splat(0x0F);
+        sixteen_ = Ops::splat(16);
+        sixty_four_ = Ops::splat(64);
     }
 
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
@@ -125,6 +134,16 @@ class ShuffleBlock {
     // byte_map for bytes outside any sequence; lead bytes (and the bytes
     // the map leaves alone) come back unchanged.
     VELNOTRA_KERNEL_TARGET Vec starts(Vec bytes) const noexcept {
+        const Vec bit6 = Ops::add(bytes, bytes);
+        const Vec mapped = Ops::kCheapSelect ? select_rows(bytes) : shuffle_rows(bytes);
+        // Text: bytes 0x80 and above unchanged.  Scrambled text: bytes with
+        // bit 6 set (64..127, lead bytes) unchanged.
+        return Ops::select_top(mapped, bytes, kScramble ? bytes : bit6);
+    }
+
+    // The rows by bits 4, 5 and 6 (text) or 7 (scrambled text), each row
+    // shuffled by the low nibble.
+    VELNOTRA_KERNEL_TARGET Vec select_rows(Vec bytes) const noexcept {
         const Vec index = kScramble ? bytes : Ops::bit_and(bytes, low_nibble_);
         Vec level[8];
         for (std::size_t row = 0; row < 8; ++row) level[row] = Ops::shuffle(rows_[row], index);
@@ -134,13 +153,25 @@ class ShuffleBlock {
         const Vec bit5 = Ops::template shift_left<2>(bytes);
         for (std::size_t k = 0; k < 2; ++k)
             level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit5);
-        const Vec bit6 = Ops::add(bytes, bytes);
-        if (kScramble) {
-            // Rows by bit 6; bytes 0x80 and above unchanged.
-            return Ops::select_top(Ops::select_top(level[0], level[1], bit6), bytes, bytes);
+        return Ops::select_top(level[0], level[1], kScramble ? Ops::add(bytes, bytes) : bytes);
+    }
+
+    // The same by the differences of successive rows: with index t (0..127)
+    // lowered by 16 for each row, the shuffles of the rows above t's give 0
+    // (bit 7 set) and those up to it add up to row t / 16.  Scrambled bytes
+    // 128..191 take the places 64..127.
+    VELNOTRA_KERNEL_TARGET Vec shuffle_rows(Vec bytes) const noexcept {
+        Vec index = bytes;
+        if (!kScramble) {
+            const Vec high = Ops::select_top(Ops::splat(0), sixty_four_, bytes);
+            index = Ops::sub(bytes, high);
         }
-        // Rows by bit 7; bytes with bit 6 set (64..127, lead bytes) unchanged.
-        return Ops::select_top(Ops::select_top(level[0], level[1], bytes), bytes, bit6);
+        Vec mapped = Ops::shuffle(rows_[0], index);
+        for (std::size_t row = 1; row < 8; ++row) {
+            index = Ops::sub(index, sixteen_);
+            mapped = Ops::bit_xor(mapped, Ops::shuffle(rows_[row], index));
+        }
+        return mapped;
     }
 
     Vec rows_[8];
@@ -151,6 +182,8 @@ class ShuffleBlock {
     Vec position_xor_[kLongestSequence];
     Vec lead_above_[kLongestSequence];
     Vec low_nibble_;
+    Vec sixteen_;
+    Vec sixty_four_;
 };
 
 }  // namespace
