@@ -76,7 +76,7 @@ class Avx512Block {
             const __m512i highest = _mm512_max_epu8(bytes, back5);
             const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
             if (_kortestz_mask64_u8(leads, leads)) {
-                _mm512_storeu_si512(out, starts(bytes));
+                _mm512_storeu_si512(out, scrambled_singles(bytes));
                 return 0;
             }
         }
@@ -322,6 +322,15 @@ class Avx512Block {
         const __mmask64 (&at)[kLongestSequence]) noexcept {
         return _kor_mask64(_kor_mask64(_kor_mask64(at[1], at[2]), _kor_mask64(at[3], at[4])),
                            at[5]);
+    }
+
+    // byte_map for bytes 0..191: 128..191 need only the third quarter of the
+    // map, which spares the 32-bit build, short of vector registers, a
+    // register in the loop over scrambled text outside any sequence.
+    VELNOTRA_KERNEL_TARGET __m512i scrambled_singles(__m512i bytes) const noexcept {
+        const __m512i low = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
+        const __m512i high = _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, map_[2]);
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
     }
 
     // byte_map for every byte.
