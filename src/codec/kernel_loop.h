@@ -141,44 +141,95 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t behind_clears(std::uint64_t behind,
     return (behind >> (kBehind - k)) & ((std::uint64_t{1} << k) - 1);
 }
 
-// The continuation classes that a set of lead bytes gives a block, with the
-// classes below bit k that come from behind it; returns all of them.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t cover(
+// The lowest set bit of a nonzero mask, and its width (0 for none).
+VELNOTRA_KERNEL_TARGET inline unsigned lowest_bit(std::uint64_t bits) noexcept {
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+
+VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
+    return bits == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(bits));
+}
+
+// The lead bytes among leads that the walk in order finds to be taken as
+// continuation bytes, for the few whose class is still in doubt: those that
+// cover or are covered by another.  Each is a lead byte unless the last one
+// found to be one, or the sequence from behind the block, still covers it.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
+    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads, std::uint64_t covered,
+    std::uint64_t covered_from_behind) noexcept {
+    const std::uint64_t covered_leads = leads & covered;
+    std::uint64_t doubt = covered_leads;
+    for (std::size_t k = 1; k < kLongestSequence; ++k)
+        doubt |= by_length[k] & leads & (covered_leads >> k);
+    // The sequence from behind covers a prefix of the block.
+    unsigned end = covered_from_behind == 0
+                       ? 0u
+                       : 64u - static_cast<unsigned>(__builtin_clzll(covered_from_behind));
+    std::uint64_t misread = 0;
+    for (std::uint64_t left = doubt; left != 0; left &= left - 1) {
+        const unsigned position = static_cast<unsigned>(__builtin_ctzll(left));
+        unsigned length = 2;
+        for (std::size_t k = 2; k < kLongestSequence; ++k)
+            length += static_cast<unsigned>(by_length[k] >> position) & 1u;
+        const bool lead = position >= end;
+        misread |= std::uint64_t{!lead} << position;
+        end = lead ? position + length : end;
+    }
+    return misread;
+}
+
+// One round of settling: a lead byte that nothing covers is a lead byte for
+// certain, and the lead bytes that it covers, or that the sequence from
+// behind the block covers, are misread for certain.  at[k] holds the
+// classes with every lead byte among leads taken as one, correct below
+// bit k (from behind the block).  Drops those misread lead bytes from
+// leads and what they cover from at, and returns them.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t drop_surely_misread(
+    std::uint64_t& leads, std::uint64_t (&at)[kLongestSequence]) noexcept {
+    std::uint64_t covered = 0;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at[k];
+    const std::uint64_t sure = leads & ~covered;
+    std::uint64_t sure_cover = 0;
+    for (std::size_t k = 1; k < kLongestSequence; ++k)
+        sure_cover |= at[k] & ((sure << k) | ((std::uint64_t{1} << k) - 1));
+    const std::uint64_t misread = leads & sure_cover;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
+    leads &= ~misread;
+    return misread;
+}
+
+// The lead bytes that a block still holds in doubt after that round, when
+// any lead byte among leads is still covered: walks them (see
+// walk_doubtful_leads), drops what the misread ones cover from at and
+// returns them.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_doubtful_leads(
     const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads,
-    const std::uint64_t (&from_behind)[kLongestSequence],
     std::uint64_t (&at)[kLongestSequence]) noexcept {
     std::uint64_t covered = 0;
+    std::uint64_t covered_from_behind = 0;
     for (std::size_t k = 1; k < kLongestSequence; ++k) {
-        at[k] = ((by_length[k] & leads) << k) | from_behind[k];
         covered |= at[k];
+        covered_from_behind |= at[k] & ((std::uint64_t{1} << k) - 1);
     }
-    return covered;
+    if ((leads & covered) == 0) return 0;
+    const std::uint64_t misread =
+        walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
+    return misread;
 }
 
 // Settles which lead bytes of a block are taken as continuation bytes.
 // by_length[k] holds the lead bytes of a length above k (by_length[1] all
 // of them), at[k] the classes as the block found them with every lead byte
-// taken as one, correct below bit k.  A lead byte that nothing covers is
-// a lead byte for certain, and whatever it covers is misread for certain;
-// dropping those and covering again settles a block in as many rounds as
-// misread lead bytes follow one another (one, as a rule).  Leaves the
-// settled classes in at and returns the misread lead bytes.
+// taken as one, correct below bit k.  One round settles the blocks where no
+// misread lead byte follows another; what is left in doubt then is walked.
+// Leaves the settled classes in at and returns the misread lead bytes.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_misread_leads(
     const std::uint64_t (&by_length)[kLongestSequence],
     std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t from_behind[kLongestSequence] = {};
-    std::uint64_t covered = 0;
-    for (std::size_t k = 1; k < kLongestSequence; ++k) {
-        from_behind[k] = at[k] & ((std::uint64_t{1} << k) - 1);
-        covered |= at[k];
-    }
     std::uint64_t leads = by_length[1];
-    while ((leads & covered) != 0) {
-        std::uint64_t sure_cover[kLongestSequence];
-        leads &= ~cover(by_length, leads & ~covered, from_behind, sure_cover);
-        covered = cover(by_length, leads, from_behind, at);
-    }
-    return by_length[1] & ~leads;
+    const std::uint64_t misread = drop_surely_misread(leads, at);
+    return misread | settle_doubtful_leads(by_length, leads, at);
 }
 
 // The start of the sequence that byte i belongs to, given the misread lead

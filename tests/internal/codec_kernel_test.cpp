@@ -340,10 +340,19 @@ TEST_P(Kernel, LongInputsLikeTheReference) {
 
 // A lead byte taken as a continuation byte at every place of a block and of
 // the bytes before it: the kernels hand over to the byte-wise loop and back.
+// Runs of lead bytes make chains of misread lead bytes, each settled only
+// by the one before it, across whole blocks and their boundaries.
 TEST_P(Kernel, MisreadLeadBytesAtEveryPlace) {
     const CodecProfile& profile = velnotra::kProfile4;
-    const std::string patterns[] = {"\xC3\xE2", "\xE2\x82\xF0", "\xFC\xC0\xC0\xC0\xC0\xFF",
-                                    "\xF8\x80\xFE"};
+    const std::string patterns[] = {"\xC3\xE2",
+                                    "\xE2\x82\xF0",
+                                    "\xFC\xC0\xC0\xC0\xC0\xFF",
+                                    "\xF8\x80\xFE",
+                                    std::string(13, '\xC3'),
+                                    std::string(70, '\xE2'),
+                                    std::string(40, '\xFF'),
+                                    "\xF0\xE2\xC3\xF0\xE2\xC3\xF0\xE2\xC3\xF8\xC3",
+                                    "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80"};
     for (const std::string& pattern : patterns) {
         for (std::size_t at = 0; at < 140; ++at) {
             std::string text(200, 'a');

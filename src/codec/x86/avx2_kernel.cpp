@@ -15,6 +15,7 @@ namespace {
 struct Avx2Ops {
     using Vec = __m256i;
     static constexpr std::size_t kWidth = 32;
+    static constexpr bool kCheapSelect = true;
 
     VELNOTRA_KERNEL_TARGET static Vec load(const unsigned char* p) noexcept {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -49,6 +50,7 @@ struct Avx2Ops {
         return _mm256_xor_si256(a, b);
     }
     VELNOTRA_KERNEL_TARGET static Vec add(Vec a, Vec b) noexcept { return _mm256_add_epi8(a, b); }
+    VELNOTRA_KERNEL_TARGET static Vec sub(Vec a, Vec b) noexcept { return _mm256_sub_epi8(a, b); }
     VELNOTRA_KERNEL_TARGET static Vec max_u8(Vec a, Vec b) noexcept {
         return _mm256_max_epu8(a, b);
     }

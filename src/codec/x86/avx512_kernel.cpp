@@ -37,6 +37,13 @@ alignas(64) constexpr unsigned char kBytePositions[64] = {
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
+// For byte j of a vector, the byte of a 64-bit mask that holds bit j, and
+// the bit within that byte.
+alignas(64) constexpr unsigned char kByteOfBit[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
+    4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+constexpr long long kBitOfByte = static_cast<long long>(0x8040201008040201u);
+
 template <CodecDirection kDirection>
 class Avx512Block {
   public:
@@ -72,7 +79,7 @@ class Avx512Block {
             const __m512i highest = _mm512_max_epu8(bytes, back5);
             const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
             if (_kortestz_mask64_u8(leads, leads)) {
-                _mm512_storeu_si512(out, starts(bytes));
+                _mm512_storeu_si512(out, scrambled_singles(bytes));
                 return 0;
             }
         }
@@ -155,27 +162,30 @@ class Avx512Block {
                                                    const __m512i (&back)[kLongestSequence],
                                                    __mmask64 present, std::uint64_t behind,
                                                    unsigned char* out) const noexcept {
-        __mmask64 at[kLongestSequence];
-        at[0] = 0;
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            at[k] = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
-        if (behind != 0) {
-            for (std::size_t k = 1; k < kLongestSequence; ++k)
-                at[k] = _kandn_mask64(_cvtu64_mask64(behind_clears(behind, k)), at[k]);
+        // Bit t of behind stands for byte t - 5, which no byte may take for
+        // its lead byte.
+        const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
+        __mmask64 continuation;
+        __m512i position_xor;
+        if (behind == 0) {
+            position_classes<false>(back, misread_behind, continuation, position_xor);
+        } else {
+            position_classes<true>(back, misread_behind, continuation, position_xor);
         }
         __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
         if (!kWhole) leads = _kand_mask64(leads, present);
-        __mmask64 continuation = any_position(at);
         std::uint64_t misread = 0;
         if (!_ktestz_mask64_u8(leads, continuation)) {
-            __mmask64 by_length[kLongestSequence] = {0, leads};
+            __mmask64 at[kLongestSequence];
+            at[0] = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k)
+                at[k] = position_class(back, misread_behind, k);
+            misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+            position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
-                by_length[k] = _kand_mask64(_mm512_cmpge_epu8_mask(bytes, lead_above_[k]), present);
-            const __mmask64 misread_leads = settle(by_length, at);
-            continuation = any_position(at);
-            misread = _cvtmask64_u64(misread_leads);
+                position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
         }
-        const __m512i result = finish(bytes, at, continuation);
+        const __m512i result = finish(bytes, position_xor, continuation);
         if (kWhole) {
             _mm512_storeu_si512(out, result);
         } else {
@@ -184,48 +194,129 @@ class Avx512Block {
         return misread;
     }
 
-    // settle_misread_leads (codec/kernel_loop.h) on mask registers.
-    VELNOTRA_KERNEL_TARGET static __mmask64 settle(const __mmask64 (&by_length)[kLongestSequence],
-                                                   __mmask64 (&at)[kLongestSequence]) noexcept {
-        __mmask64 from_behind[kLongestSequence];
-        from_behind[0] = 0;
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            from_behind[k] = _kand_mask64(at[k], _cvtu64_mask64((std::uint64_t{1} << k) - 1));
-        __mmask64 covered = any_position(at);
-        __mmask64 leads = by_length[1];
-        while (!_ktestz_mask64_u8(leads, covered)) {
-            __mmask64 sure_cover[kLongestSequence];
-            cover(by_length, _kandn_mask64(covered, leads), from_behind, sure_cover);
-            leads = _kandn_mask64(any_position(sure_cover), leads);
-            cover(by_length, leads, from_behind, at);
-            covered = any_position(at);
+    // The classes of every position, each mask put into the XOR of its
+    // position as soon as it is made: the masks of all five positions would
+    // not fit the mask registers beside the rest.
+    template <bool kBehindMisread>
+    VELNOTRA_KERNEL_TARGET void position_classes(const __m512i (&back)[kLongestSequence],
+                                                 __mmask64 misread_behind, __mmask64& continuation,
+                                                 __m512i& position_xor) const noexcept {
+        continuation = 0;
+        position_xor = _mm512_setzero_si512();
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            __mmask64 at = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
+            if (kBehindMisread) at = _kandn_mask64(shift_right(misread_behind, kBehind - k), at);
+            continuation = _kor_mask64(continuation, at);
+            position_xor = _mm512_mask_mov_epi8(position_xor, at, position_xor_[k]);
         }
-        return _kandn_mask64(leads, by_length[1]);
     }
 
-    // The classes that a set of lead bytes gives, with those from behind.
-    VELNOTRA_KERNEL_TARGET static void cover(const __mmask64 (&by_length)[kLongestSequence],
-                                             __mmask64 leads,
-                                             const __mmask64 (&from_behind)[kLongestSequence],
-                                             __mmask64 (&at)[kLongestSequence]) noexcept {
-        at[0] = 0;
-        at[1] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[1], leads), 1), from_behind[1]);
-        at[2] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[2], leads), 2), from_behind[2]);
-        at[3] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[3], leads), 3), from_behind[3]);
-        at[4] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[4], leads), 4), from_behind[4]);
-        at[5] = _kor_mask64(_kshiftli_mask64(_kand_mask64(by_length[5], leads), 5), from_behind[5]);
+    // The bytes at position k of a sequence whose lead byte is not misread:
+    // at[k] of settle_misread_leads (codec/kernel_loop.h).
+    VELNOTRA_KERNEL_TARGET __mmask64 position_class(const __m512i (&back)[kLongestSequence],
+                                                    __mmask64 misread_behind,
+                                                    std::size_t k) const noexcept {
+        const __mmask64 at = _mm512_cmpge_epu8_mask(back[k], lead_above_[k]);
+        return _kandn_mask64(shift_right(misread_behind, kBehind - k), at);
+    }
+
+    // Settles the misread lead bytes of a block (settle_misread_leads in
+    // codec/kernel_loop.h) and drops what they cover from at; returns them.
+    // The first round stays in mask registers: a lead byte that nothing
+    // covers is one for certain, and what it covers (or the sequence from
+    // behind) is misread for certain, which settles most blocks.  The rest
+    // go the integer way, where only its result comes back into a mask.
+    // continuation is any_position(at), before and after.
+    VELNOTRA_KERNEL_TARGET __mmask64 settle(__m512i bytes, __mmask64 present, __mmask64 leads,
+                                            __mmask64 (&at)[kLongestSequence],
+                                            __mmask64& continuation) const noexcept {
+        // Bits below k of at[k] come from behind the block, and stay.
+        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
+        __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
+        for (std::size_t k = 2; k < kLongestSequence; ++k)
+            sure_cover = _kor_mask64(sure_cover, _kandn_mask64(shift_left(not_sure, k), at[k]));
+        __mmask64 misread = _kand_mask64(leads, sure_cover);
+        drop_cover(misread, at);
+        const __mmask64 left = _kandn_mask64(misread, leads);
+        continuation = any_position(at);
+        if (_ktestz_mask64_u8(left, continuation)) return misread;
+
+        std::uint64_t length_bits[kLongestSequence] = {0, _cvtmask64_u64(left)};
+        std::uint64_t at_bits[kLongestSequence] = {};
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            if (k > 1) {
+                length_bits[k] = _cvtmask64_u64(_kand_mask64(
+                    _kand_mask64(_mm512_cmpge_epu8_mask(bytes, lead_above_[k]), present), left));
+            }
+            at_bits[k] = _cvtmask64_u64(at[k]);
+        }
+        const __mmask64 more = to_mask(settle_misread_leads(length_bits, at_bits));
+        drop_cover(more, at);
+        continuation = any_position(at);
+        return _kor_mask64(misread, more);
+    }
+
+    // A misread lead byte covers nothing.
+    VELNOTRA_KERNEL_TARGET static void drop_cover(__mmask64 misread,
+                                                  __mmask64 (&at)[kLongestSequence]) noexcept {
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            at[k] = _kandn_mask64(shift_left(misread, k), at[k]);
+    }
+
+    VELNOTRA_KERNEL_TARGET static __mmask64 shift_right(__mmask64 bits, std::size_t k) noexcept {
+        switch (k) {
+            case 0:
+                return bits;
+            case 1:
+                return _kshiftri_mask64(bits, 1);
+            case 2:
+                return _kshiftri_mask64(bits, 2);
+            case 3:
+                return _kshiftri_mask64(bits, 3);
+            default:
+                return _kshiftri_mask64(bits, 4);
+        }
+    }
+
+    VELNOTRA_KERNEL_TARGET static __mmask64 shift_left(__mmask64 bits, std::size_t k) noexcept {
+        switch (k) {
+            case 1:
+                return _kshiftli_mask64(bits, 1);
+            case 2:
+                return _kshiftli_mask64(bits, 2);
+            case 3:
+                return _kshiftli_mask64(bits, 3);
+            case 4:
+                return _kshiftli_mask64(bits, 4);
+            default:
+                return _kshiftli_mask64(bits, 5);
+        }
+    }
+
+    // A mask from an integer, by way of a vector: moving an integer into a
+    // mask register is slow on some processors, and the 32-bit build would
+    // pass it through memory.  Byte j of the vector takes byte j / 8 of the
+    // integer, and the mask bit j its bit j % 8.
+    VELNOTRA_KERNEL_TARGET static __mmask64 to_mask(std::uint64_t bits) noexcept {
+#if defined(__x86_64__)
+        const __m128i word = _mm_cvtsi64_si128(static_cast<long long>(bits));
+#else
+        const __m128i word =
+            _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(static_cast<std::uint32_t>(bits))),
+                             static_cast<int>(static_cast<std::uint32_t>(bits >> 32)), 1);
+#endif
+        const __m512i spread = _mm512_shuffle_epi8(_mm512_maskz_broadcastq_epi64(0xFF, word),
+                                                   _mm512_load_si512(kByteOfBit));
+        return _mm512_test_epi8_mask(spread, _mm512_set1_epi64(kBitOfByte));
     }
 
     // Every byte by its class.
-    VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, const __mmask64 (&at)[kLongestSequence],
+    VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, __m512i position_xor,
                                           __mmask64 continuation) const noexcept {
         // R(b): the rotated low six bits from the table, the top two bits kept.
         const __m512i rotated = _mm512_ternarylogic_epi32(
             bytes, _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, rotate_),
             _mm512_set1_epi8(static_cast<char>(0xC0)), 0xEC);  // (bytes & 0xC0) | table
-        __m512i position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
-        for (std::size_t k = 2; k < kLongestSequence; ++k)
-            position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
         const __m512i continued = _mm512_xor_si512(rotated, position_xor);
         return _mm512_mask_blend_epi8(continuation, starts(bytes), continued);
     }
@@ -234,6 +325,15 @@ class Avx512Block {
         const __mmask64 (&at)[kLongestSequence]) noexcept {
         return _kor_mask64(_kor_mask64(_kor_mask64(at[1], at[2]), _kor_mask64(at[3], at[4])),
                            at[5]);
+    }
+
+    // byte_map for bytes 0..191: 128..191 need only the third quarter of the
+    // map, which spares the 32-bit build, short of vector registers, a
+    // register in the loop over scrambled text outside any sequence.
+    VELNOTRA_KERNEL_TARGET __m512i scrambled_singles(__m512i bytes) const noexcept {
+        const __m512i low = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
+        const __m512i high = _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, map_[2]);
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
     }
 
     // byte_map for every byte.

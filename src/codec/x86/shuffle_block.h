@@ -8,13 +8,16 @@
 //   load(p), store(p, v)      unaligned
 //   row(p)                    16 table bytes at p in every 16-byte lane
 //   splat(byte)
-//   bit_and, bit_or, bit_xor, add (bytewise), max_u8, equal
+//   bit_and, bit_or, bit_xor, add, sub (bytewise), max_u8, equal
 //   shift_left<n>(v), shift_right_4(v)   within 16-bit lanes
 //   shuffle(table, index)     per lane; an index with bit 7 set gives 0
 //   select(a, b, mask)        b where mask bytes (0x00 or 0xFF) are set
 //   select_top(a, b, m)       b where bit 7 of the byte of m is set
 //   top_bits(v)               bit 7 of every byte, as a mask
 //   expand(bits)              0xFF in the bytes whose bits are set
+//   kCheapSelect              whether select is one instruction: the byte
+//                             map is then a tree of selects, otherwise a
+//                             chain of shuffles of row differences
 #pragma once
 
 #ifndef VELNOTRA_KERNEL_TARGET

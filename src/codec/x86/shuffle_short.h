@@ -31,14 +31,20 @@ VELNOTRA_KERNEL_TARGET inline void load_start_rows(const CodecTables& tables,
         const std::size_t first = kScramble || row < 4 ? 16 * row : 16 * (row + 4);
         rows[row] = Ops::row(tables.byte_map + first);
     }
+    // Without a one-instruction select the map is a chain of shuffles,
+    // which reads the differences of successive rows.
+    if (!Ops::kCheapSelect) {
+        for (std::size_t row = 7; row > 0; --row)
+            rows[row] = Ops::bit_xor(rows[row], rows[row - 1]);
+    }
 }
 
-// byte_map for bytes outside any sequence, from the rows; lead bytes (and
-// the bytes the map leaves alone) come back unchanged.
+// The rows by bits 4, 5 and 6 (text) or 7 (scrambled text), each row
+// shuffled by the low nibble: a tree of selects.
 template <class Ops, CodecDirection kDirection>
-VELNOTRA_KERNEL_TARGET inline typename Ops::Vec map_start_bytes(const typename Ops::Vec (&rows)[8],
-                                                                typename Ops::Vec low_nibble,
-                                                                typename Ops::Vec bytes) noexcept {
+VELNOTRA_KERNEL_TARGET inline typename Ops::Vec select_start_rows(
+    const typename Ops::Vec (&rows)[8], typename Ops::Vec low_nibble,
+    typename Ops::Vec bytes) noexcept {
     using Vec = typename Ops::Vec;
     constexpr bool kScramble = kDirection == CodecDirection::kScramble;
     const Vec index = kScramble ? bytes : Ops::bit_and(bytes, low_nibble);
@@ -50,13 +56,45 @@ VELNOTRA_KERNEL_TARGET inline typename Ops::Vec map_start_bytes(const typename O
     const Vec bit5 = Ops::template shift_left<2>(bytes);
     for (std::size_t k = 0; k < 2; ++k)
         level[k] = Ops::select_top(level[2 * k], level[2 * k + 1], bit5);
-    const Vec bit6 = Ops::add(bytes, bytes);
-    if (kScramble) {
-        // Rows by bit 6; bytes 0x80 and above unchanged.
-        return Ops::select_top(Ops::select_top(level[0], level[1], bit6), bytes, bytes);
+    return Ops::select_top(level[0], level[1], kScramble ? Ops::add(bytes, bytes) : bytes);
+}
+
+// The same from the differences of successive rows: with index t (0..127)
+// lowered by 16 for each row, the shuffles of the rows above t's give 0
+// (bit 7 set) and those up to it add up to row t / 16.  Scrambled bytes
+// 128..191 take the places 64..127.
+template <class Ops, CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline typename Ops::Vec shuffle_start_rows(
+    const typename Ops::Vec (&rows)[8], typename Ops::Vec bytes) noexcept {
+    using Vec = typename Ops::Vec;
+    Vec index = bytes;
+    if (kDirection != CodecDirection::kScramble) {
+        const Vec high = Ops::select_top(Ops::splat(0), Ops::splat(64), bytes);
+        index = Ops::sub(bytes, high);
     }
-    // Rows by bit 7; bytes with bit 6 set (64..127, lead bytes) unchanged.
-    return Ops::select_top(Ops::select_top(level[0], level[1], bytes), bytes, bit6);
+    const Vec sixteen = Ops::splat(16);
+    Vec mapped = Ops::shuffle(rows[0], index);
+    for (std::size_t row = 1; row < 8; ++row) {
+        index = Ops::sub(index, sixteen);
+        mapped = Ops::bit_xor(mapped, Ops::shuffle(rows[row], index));
+    }
+    return mapped;
+}
+
+// byte_map for bytes outside any sequence, from the rows of load_start_rows;
+// lead bytes (and the bytes the map leaves alone) come back unchanged.
+template <class Ops, CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET inline typename Ops::Vec map_start_bytes(const typename Ops::Vec (&rows)[8],
+                                                                typename Ops::Vec low_nibble,
+                                                                typename Ops::Vec bytes) noexcept {
+    using Vec = typename Ops::Vec;
+    constexpr bool kScramble = kDirection == CodecDirection::kScramble;
+    const Vec mapped = Ops::kCheapSelect
+                           ? select_start_rows<Ops, kDirection>(rows, low_nibble, bytes)
+                           : shuffle_start_rows<Ops, kDirection>(rows, bytes);
+    // Text: bytes 0x80 and above unchanged.  Scrambled text: bytes with bit
+    // 6 set (64..127, lead bytes) unchanged.
+    return Ops::select_top(mapped, bytes, kScramble ? bytes : Ops::add(bytes, bytes));
 }
 
 // Short texts of at most kShortText bytes in which no byte is a lead byte,

@@ -15,6 +15,7 @@ namespace {
 struct Ssse3Ops {
     using Vec = __m128i;
     static constexpr std::size_t kWidth = 16;
+    static constexpr bool kCheapSelect = false;
 
     VELNOTRA_KERNEL_TARGET static Vec load(const unsigned char* p) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -42,6 +43,7 @@ struct Ssse3Ops {
     VELNOTRA_KERNEL_TARGET static Vec bit_or(Vec a, Vec b) noexcept { return _mm_or_si128(a, b); }
     VELNOTRA_KERNEL_TARGET static Vec bit_xor(Vec a, Vec b) noexcept { return _mm_xor_si128(a, b); }
     VELNOTRA_KERNEL_TARGET static Vec add(Vec a, Vec b) noexcept { return _mm_add_epi8(a, b); }
+    VELNOTRA_KERNEL_TARGET static Vec sub(Vec a, Vec b) noexcept { return _mm_sub_epi8(a, b); }
     VELNOTRA_KERNEL_TARGET static Vec max_u8(Vec a, Vec b) noexcept { return _mm_max_epu8(a, b); }
     VELNOTRA_KERNEL_TARGET static Vec equal(Vec a, Vec b) noexcept { return _mm_cmpeq_epi8(a, b); }
     template <int kBits>
