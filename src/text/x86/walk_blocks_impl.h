@@ -227,6 +227,23 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block(
     return claimed;
 }
 
+// settle_block for a block of which carry, the claims of a character from
+// before it, holds the first bytes (bits 0 to 4, none above a clear bit).
+// The block is settled as if nothing claimed into it: where that walk
+// reaches the first byte carry leaves, the two walks coincide from there
+// on.  So only the rare block where it does not waits for the block before
+// it, and the blocks of a text are settled side by side rather than one
+// after the other.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t& carry) noexcept {
+    std::uint64_t carry_out = 0;
+    const std::uint64_t claimed = settle_block(at_least, carry_out);
+    if ((claimed & (carry + 1)) != 0) return settle_block(at_least, carry);
+    const std::uint64_t carried = carry;
+    carry = carry_out;
+    return claimed | carried;
+}
+
 // The characters of a 64-byte block, settled; carry goes in for this block
 // and comes out for the next.  well_formed tells whether the check would
 // have passed the block: no lead byte claimed, none of F8 and above.
@@ -236,7 +253,7 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
     const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block(at_least, carry);
+    const std::uint64_t claimed = settle_block_after(at_least, carry);
     well_formed = unhandled == 0 && (leads & claimed) == 0;
     return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
            Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
