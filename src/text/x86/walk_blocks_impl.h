@@ -259,6 +259,11 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
            Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
 }
 
+// Settled blocks in a row that must be well-formed before the check takes
+// over again: in malformed text most blocks hold a fault, and a check that
+// fails on every other block costs more than settling them.
+inline constexpr std::size_t kCleanBlocks = 4;
+
 // The claims of `reach` bytes past a block boundary as carry bits.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
     return (std::uint64_t{1} << reach) - 1;
@@ -267,9 +272,9 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) no
 // The main walk over blocks of 64 bytes.  ASCII blocks that nothing claims
 // into are taken at once, well-formed ones by the check.  From a block the
 // check rejects on, blocks are settled on bit masks, whatever their bytes,
-// until one is well-formed and leaves nothing claimed in the next; then the
-// check takes over again.  So malformed text and random bytes stay in blocks
-// too, and the checked loop stays as lean as for well-formed text alone.
+// until kCleanBlocks in a row are well-formed and the last leaves nothing
+// claimed in the next; then the check takes over again.  So malformed text and random bytes stay in
+// blocks too, and the checked loop stays as lean as for well-formed text alone.
 template <typename Ops>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
@@ -323,6 +328,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         previous = Ops::zero();
         previous_claims_none = true;
         bool well_formed = false;
+        std::size_t clean = 0;  // well-formed blocks in a row, nothing claimed past them
         while (end - at >= kBlock) {
             Vector v[kVectors];
 #pragma GCC unroll 4
@@ -337,7 +343,8 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             characters += taken;
             at += kBlock;
             carry = next_carry;
-            if (well_formed && carry == 0) break;
+            clean = well_formed && carry == 0 ? clean + 1 : 0;
+            if (clean == kCleanBlocks) break;
         }
         if (carry != 0) break;
     }
