@@ -54,6 +54,13 @@ VELNOTRA_KERNEL_TARGET inline std::size_t reach_past(const unsigned char* text, 
     return reach;
 }
 
+// The longest character the walk knows: FC and FD claim five bytes.
+inline constexpr std::size_t kLongestClaim = 6;
+
+// Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above:
+// C0, E0, F0, F8, FC and FE.
+inline constexpr int kLeadBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};
+
 // Byte classes of 16 bytes as bit masks, bit j for byte j.
 struct ByteClasses {
     std::uint32_t continuation;  // 80..BF
@@ -80,46 +87,6 @@ VELNOTRA_KERNEL_TARGET inline ByteClasses classify_16(const unsigned char* bytes
             high & byte_mask(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33))),
             high & byte_mask(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17))),
             high & byte_mask(_mm_cmpgt_epi8(v, _mm_set1_epi8(-9)))};
-}
-
-// The walk over blocks of at most 16 bytes, each starting at a place the walk
-// reaches, until end: for the last bytes of a text and after a main block
-// that did not pass.  Each block waits for the one before, which is fine for
-// the few it takes.  The last block of a text of 16 bytes or more is read as
-// the 16 bytes that end at end, of which the ones before the block are
-// dropped; a text below 16 bytes is left to the plain walk.
-template <typename Popcount>
-VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, std::size_t at,
-                                                   std::size_t end, std::size_t characters,
-                                                   std::size_t max_characters,
-                                                   Popcount popcount) noexcept {
-    while (at < end) {
-        const std::size_t left = end - at;
-        std::size_t size = 16;
-        ByteClasses classes;
-        if (left >= 16) {
-            classes = classify_16(text + at);
-        } else if (end >= 16) {
-            size = left;
-            classes = classify_16(text + end - 16).shifted_down(static_cast<unsigned>(16 - left));
-        } else {
-            break;
-        }
-        const std::uint32_t within = (std::uint32_t{1} << size) - 1;
-        const std::uint32_t claimed =
-            (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
-        const std::uint32_t mismatch =
-            ((claimed ^ classes.continuation) | classes.unhandled) & within;
-        if (mismatch != 0)
-            return {at, characters, at + static_cast<std::size_t>(__builtin_ctz(mismatch))};
-        const std::size_t taken = size - popcount(classes.continuation & within);
-        if (max_characters - characters < taken) break;
-        characters += taken;
-        // The last character may claim bytes past the block: they are
-        // stepped over unread, as the walk does.
-        at += size + popcount(claimed >> size);
-    }
-    return {at, characters, end};
 }
 
 // Zero bytes, then bytes of all ones: loading kKeepFrom + 64 - n gives a
@@ -166,25 +133,22 @@ VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors
     return Ops::high_bits(errors) == 0;
 }
 
-// The longest character the walk knows: FC and FD claim five bytes.
-inline constexpr std::size_t kLongestClaim = 6;
-
 // A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
 // bytes that begin a character of k bytes or more (k = 2..6) when the walk
 // reaches them.  FE and FF are characters of one byte.  Returns the bytes of
 // F8 and above, which the check never passes.
+// Always inlined: the settled loop and the last block both call it, and a
+// call would take the masks out of registers in the loop.
 template <typename Ops, std::size_t kVectors>
-VELNOTRA_KERNEL_TARGET std::uint64_t classify_block(
+[[gnu::always_inline]] VELNOTRA_KERNEL_TARGET inline std::uint64_t classify_block(
     const typename Ops::Vector (&v)[kVectors],
     std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
-    // Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above.
-    constexpr int kBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};  // C0 E0 F0 F8 FC FE
     std::uint64_t from[6] = {};
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < kVectors; ++k) {
 #pragma GCC unroll 6
         for (std::size_t c = 0; c < 6; ++c)
-            from[c] |= std::uint64_t{Ops::high_bits(Ops::saturating_sub(v[k], kBelow[c]))}
+            from[c] |= std::uint64_t{Ops::high_bits(Ops::saturating_sub(v[k], kLeadBelow[c]))}
                        << (k * Ops::kWidth);
     }
     at_least[0] = at_least[1] = ~std::uint64_t{0};
@@ -267,6 +231,81 @@ inline constexpr std::size_t kCleanBlocks = 4;
 // The claims of `reach` bytes past a block boundary as carry bits.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
     return (std::uint64_t{1} << reach) - 1;
+}
+
+// The index of set bit n (from 0) of bits, which has more than n set bits.
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET std::size_t nth_set_bit(std::uint64_t bits, std::size_t n,
+                                               Popcount popcount) noexcept {
+    auto word = static_cast<std::uint32_t>(bits);
+    std::size_t base = 0;
+    const std::size_t low = popcount(word);
+    if (n >= low) {
+        n -= low;
+        word = static_cast<std::uint32_t>(bits >> 32);
+        base = 32;
+    }
+    for (; n > 0; --n) word &= word - 1;
+    return base + static_cast<std::size_t>(__builtin_ctz(word));
+}
+
+// at_least (classify_block) of 16 bytes, the first drop of them dropped.
+VELNOTRA_KERNEL_TARGET inline void classify_16_at_least(
+    const unsigned char* bytes, unsigned drop,
+    std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    std::uint64_t from[6];
+    for (std::size_t c = 0; c < 6; ++c)
+        from[c] =
+            byte_mask(_mm_subs_epu8(v, _mm_set1_epi8(static_cast<char>(kLeadBelow[c])))) >> drop;
+    at_least[0] = at_least[1] = ~std::uint64_t{0};
+    for (std::size_t length = 2; length <= kLongestClaim; ++length)
+        at_least[length] = from[length - 2] & ~from[5];
+}
+
+// The walk over blocks of at most 16 bytes, each starting at a place the walk
+// reaches, until end: for the last bytes of a text.  A block of well-formed
+// characters passes the check; any other is settled (settle_block).  Each
+// block waits for the one before, which is fine for the few it takes.  The
+// last block of a text of 16 bytes or more is read as the 16 bytes that end
+// at end, of which the ones before the block are dropped; a text below 16
+// bytes is left to the plain walk.
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, std::size_t at,
+                                                   std::size_t end, std::size_t characters,
+                                                   std::size_t max_characters,
+                                                   Popcount popcount) noexcept {
+    while (at < end) {
+        const std::size_t left = end - at;
+        std::size_t size = 16;
+        const unsigned char* bytes = text + at;
+        unsigned drop = 0;
+        if (left < 16) {
+            if (end < 16) break;
+            size = left;
+            bytes = text + end - 16;
+            drop = static_cast<unsigned>(16 - left);
+        }
+        const ByteClasses classes = classify_16(bytes).shifted_down(drop);
+        const std::uint32_t within = (std::uint32_t{1} << size) - 1;
+        std::uint64_t claimed = (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
+        if ((((claimed ^ classes.continuation) | classes.unhandled) & within) != 0) {
+            std::uint64_t at_least[kLongestClaim + 1];
+            classify_16_at_least(bytes, drop, at_least);
+            std::uint64_t carry = 0;
+            claimed = settle_block(at_least, carry);
+        }
+        const std::uint64_t reached = ~claimed & within;
+        const std::size_t taken = popcount(static_cast<std::uint32_t>(reached));
+        if (max_characters - characters < taken)
+            return {at + nth_set_bit(reached, max_characters - characters, popcount),
+                    max_characters, end};
+        characters += taken;
+        // The last character may claim bytes past the block: they are
+        // stepped over unread, as the walk does.
+        at += size + static_cast<std::size_t>(__builtin_ctzll(~(claimed >> size)));
+    }
+    return {at, characters, end};
 }
 
 // The main walk over blocks of 64 bytes.  ASCII blocks that nothing claims
@@ -357,7 +396,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         at += reach_past(text, from, at);
     }
 
-    // Fewer than 64 bytes left: the 64 bytes that end at end are checked as
+    // Fewer than 64 bytes left: the 64 bytes that end at end are settled as
     // one more block, those before the walk's place cleared to zero bytes,
     // which claim nothing and are not counted.
     if (at < end && end - at < kBlock && end >= kBlock) {
@@ -369,12 +408,20 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             v[k] = Ops::and_(Ops::load(text + base + k * Ops::kWidth),
                              Ops::load(kKeepFrom + kBlock - cleared + k * Ops::kWidth));
         }
-        Vector continuations[kVectors];
-        if (check_block<Ops>(v, Ops::zero(), continuations)) {
-            const std::size_t taken = kBlock - cleared - Ops::continuation_count(continuations);
-            if (max_characters - characters >= taken)
-                return {end + reach_past(text, at, end), characters + taken, end};
-        }
+        std::uint64_t at_least[kLongestClaim + 1];
+        classify_block<Ops>(v, at_least);
+        std::uint64_t spill = 0;
+        const std::uint64_t claimed = settle_block(at_least, spill);
+        const std::uint64_t reached = ~claimed & ~carry_of_reach(cleared);
+        const std::size_t taken = Ops::popcount(static_cast<std::uint32_t>(reached)) +
+                                  Ops::popcount(static_cast<std::uint32_t>(reached >> 32));
+        if (max_characters - characters < taken)
+            return {base + nth_set_bit(reached, max_characters - characters, Ops::popcount),
+                    max_characters, end};
+        const std::size_t past =
+            spill == 0 ? 0
+                       : 32 - static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(spill)));
+        return {end + past, characters + taken, end};
     }
     return walk_short_blocks(text, at, end, characters, max_characters, Ops::popcount);
 }
