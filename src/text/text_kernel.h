@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "base/dispatch.h"
 #include "text/utf8.h"
 
 namespace velnotra {
@@ -44,6 +45,32 @@ struct TextScan {
 
 // The operations of the kernel in use.
 TextScan text_scan() noexcept;
+
+namespace detail {
+decltype(TextScan::length) choose_length() noexcept;
+decltype(TextScan::length_up_to) choose_length_up_to() noexcept;
+decltype(TextScan::walk) choose_walk() noexcept;
+
+using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
+using LengthUpToInUse =
+    DispatchedFunction<std::size_t(const unsigned char*, std::size_t), choose_length_up_to>;
+using WalkInUse =
+    DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
+                       choose_walk>;
+}  // namespace detail
+
+// The operations of text_scan() one at a time, for the callers that need
+// only some of them: each loads its own function of the kernel in use.
+inline std::size_t scan_length(const unsigned char* text) noexcept {
+    return detail::LengthInUse::call(text);
+}
+inline std::size_t scan_length_up_to(const unsigned char* text, std::size_t limit) noexcept {
+    return detail::LengthUpToInUse::call(text, limit);
+}
+inline CharacterWalk scan_walk(const unsigned char* text, std::size_t from, std::size_t end,
+                               std::size_t max_characters) noexcept {
+    return detail::WalkInUse::call(text, from, end, max_characters);
+}
 
 const char* text_kernel_name(TextKernel kernel) noexcept;
 
