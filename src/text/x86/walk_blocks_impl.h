@@ -396,9 +396,11 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         at += reach_past(text, from, at);
     }
 
-    // Fewer than 64 bytes left: the 64 bytes that end at end are settled as
-    // one more block, those before the walk's place cleared to zero bytes,
-    // which claim nothing and are not counted.
+    // Fewer than 64 bytes left: the 64 bytes that end at end are one more
+    // block, those before the walk's place cleared to zero bytes, which claim
+    // nothing and are not counted.  The check takes it when it is
+    // well-formed and the walk may take all its characters; otherwise it is
+    // settled.
     if (at < end && end - at < kBlock && end >= kBlock) {
         const std::size_t base = end - kBlock;
         const std::size_t cleared = at - base;
@@ -407,6 +409,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         for (std::size_t k = 0; k < kVectors; ++k) {
             v[k] = Ops::and_(Ops::load(text + base + k * Ops::kWidth),
                              Ops::load(kKeepFrom + kBlock - cleared + k * Ops::kWidth));
+        }
+        Vector continuations[kVectors];
+        if (check_block<Ops>(v, Ops::zero(), continuations)) {
+            const std::size_t taken = kBlock - cleared - Ops::continuation_count(continuations);
+            if (max_characters - characters >= taken)
+                return {end + reach_past(text, at, end), characters + taken, end};
         }
         std::uint64_t at_least[kLongestClaim + 1];
         classify_block<Ops>(v, at_least);
