@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/utf8.h"
 #include "text/x86/walk_blocks.h"
 
 namespace velnotra {
@@ -174,50 +175,64 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t claimed_by(
 // reached claims it; a lead byte that nothing claims is reached for certain,
 // and whatever it claims is not, so dropping those leads and claiming again
 // settles the block in as many rounds as claimed leads follow one another.
-// Returns the bytes claimed (the others are reached) and leaves in carry the
-// bytes of the next block that the block's last character claims.
+// Returns the bytes claimed (the others are reached) and leaves in leads the
+// lead bytes the walk reaches.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block(
-    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t& carry) noexcept {
-    std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t carry,
+    std::uint64_t& leads) noexcept {
+    leads = at_least[2] & ~carry;
     std::uint64_t claimed = claimed_by(at_least, leads, carry);
     while ((leads & claimed) != 0) {
         leads &= ~claimed_by(at_least, leads & ~claimed, carry);
         claimed = claimed_by(at_least, leads, carry);
     }
-    std::uint64_t spill = 0;
-    for (std::size_t length = 2; length <= kLongestClaim; ++length)
-        spill |= (leads & at_least[length]) >> (65 - length);
-    carry = spill;
     return claimed;
 }
 
-// settle_block for a block of which carry, the claims of a character from
-// before it, holds the first bytes (bits 0 to 4, none above a clear bit).
-// The block is settled as if nothing claimed into it: where that walk
-// reaches the first byte carry leaves, the two walks coincide from there
-// on.  So only the rare block where it does not waits for the block before
-// it, and the blocks of a text are settled side by side rather than one
-// after the other.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
-    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t& carry) noexcept {
-    std::uint64_t carry_out = 0;
-    const std::uint64_t claimed = settle_block(at_least, carry_out);
-    if ((claimed & (carry + 1)) != 0) return settle_block(at_least, carry);
-    const std::uint64_t carried = carry;
-    carry = carry_out;
-    return claimed | carried;
+// The bytes of the next block that the last character of a settled block
+// claims, as carry bits, given the 64 bytes of the block and the leads
+// settle_block left.  Only the last lead the walk reaches can claim past
+// the block: one before it that did would claim it.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t spill_of(const unsigned char* bytes,
+                                                     std::uint64_t leads) noexcept {
+    const auto last = static_cast<std::size_t>(63 - __builtin_clzll(leads | 1));
+    const std::size_t reach = last + Utf8SequenceLength[bytes[last]];
+    return reach > 64 ? (std::uint64_t{1} << (reach - 64)) - 1 : 0;
 }
 
-// The characters of a 64-byte block, settled; carry goes in for this block
-// and comes out for the next.  well_formed tells whether the check would
-// have passed the block: no lead byte claimed, none of F8 and above.
+// settle_block for a block of which carry, the claims of a character from
+// before it, holds the first bytes (bits 0 to 4, none above a clear bit),
+// and the carry for the next block.  The block is settled as if nothing
+// claimed into it: where that walk reaches the first byte carry leaves, the
+// two walks coincide from there on.  So only the rare block where it does
+// not waits for the block before it, and the blocks of a text are settled
+// side by side rather than one after the other.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], const unsigned char* bytes,
+    std::uint64_t& carry) noexcept {
+    std::uint64_t leads;
+    std::uint64_t claimed = settle_block(at_least, 0, leads);
+    if ((claimed & (carry + 1)) != 0) {
+        claimed = settle_block(at_least, carry, leads);
+    } else {
+        claimed |= carry;
+    }
+    carry = spill_of(bytes, leads);
+    return claimed;
+}
+
+// The characters of the 64-byte block at bytes, loaded in v, settled; carry
+// goes in for this block and comes out for the next.  well_formed tells
+// whether the check would have passed the block: no lead byte claimed, none
+// of F8 and above.
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
-    const typename Ops::Vector (&v)[kVectors], std::uint64_t& carry, bool& well_formed) noexcept {
+    const typename Ops::Vector (&v)[kVectors], const unsigned char* bytes, std::uint64_t& carry,
+    bool& well_formed) noexcept {
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
     const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block_after(at_least, carry);
+    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
     well_formed = unhandled == 0 && (leads & claimed) == 0;
     return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
            Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
@@ -292,8 +307,8 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
         if ((((claimed ^ classes.continuation) | classes.unhandled) & within) != 0) {
             std::uint64_t at_least[kLongestClaim + 1];
             classify_16_at_least(bytes, drop, at_least);
-            std::uint64_t carry = 0;
-            claimed = settle_block(at_least, carry);
+            std::uint64_t leads;
+            claimed = settle_block(at_least, 0, leads);
         }
         const std::uint64_t reached = ~claimed & within;
         const std::size_t taken = popcount(static_cast<std::uint32_t>(reached));
@@ -374,7 +389,8 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             for (std::size_t k = 0; k < kVectors; ++k)
                 v[k] = Ops::load(text + at + k * Ops::kWidth);
             std::uint64_t next_carry = carry;
-            const std::size_t taken = settled_characters<Ops>(v, next_carry, well_formed);
+            const std::size_t taken =
+                settled_characters<Ops>(v, text + at, next_carry, well_formed);
             if (max_characters - characters < taken) {
                 stopped = true;
                 break;
@@ -418,8 +434,9 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         }
         std::uint64_t at_least[kLongestClaim + 1];
         classify_block<Ops>(v, at_least);
-        std::uint64_t spill = 0;
-        const std::uint64_t claimed = settle_block(at_least, spill);
+        std::uint64_t leads;
+        const std::uint64_t claimed = settle_block(at_least, 0, leads);
+        const std::uint64_t spill = spill_of(text + base, leads);
         const std::uint64_t reached = ~claimed & ~carry_of_reach(cleared);
         const std::size_t taken = Ops::popcount(static_cast<std::uint32_t>(reached)) +
                                   Ops::popcount(static_cast<std::uint32_t>(reached >> 32));
