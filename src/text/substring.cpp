@@ -21,9 +21,12 @@ void copy_characters(const unsigned char* text, std::int32_t start, std::int32_t
 
     // The walk stops at the end of the text, so a count reaching past the
     // last character needs no sum that could overflow; a last character
-    // claiming bytes past the terminator is cut there.
+    // claiming bytes past the terminator is cut there.  Every character
+    // takes a byte at least, so a count of as many characters as bytes are
+    // left takes the text to its end without a walk.
     const std::size_t begin = skipped.index;
-    std::size_t end = scan_walk(text, begin, length, wanted).index;
+    std::size_t end = length;
+    if (wanted < length - begin) end = scan_walk(text, begin, length, wanted).index;
     if (end > length) end = length;
 
     // The old string is cleared up to (not including) its terminator: the
