@@ -303,22 +303,23 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
         }
         const ByteClasses classes = classify_16(bytes).shifted_down(drop);
         const std::uint32_t within = (std::uint32_t{1} << size) - 1;
-        std::uint64_t claimed = (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
+        // 32-bit masks: the claims of 16 bytes end within 21 bits.
+        std::uint32_t claimed = (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
         if ((((claimed ^ classes.continuation) | classes.unhandled) & within) != 0) {
             std::uint64_t at_least[kLongestClaim + 1];
             classify_16_at_least(bytes, drop, at_least);
             std::uint64_t leads;
-            claimed = settle_block(at_least, 0, leads);
+            claimed = static_cast<std::uint32_t>(settle_block(at_least, 0, leads));
         }
-        const std::uint64_t reached = ~claimed & within;
-        const std::size_t taken = popcount(static_cast<std::uint32_t>(reached));
+        const std::uint32_t reached = ~claimed & within;
+        const std::size_t taken = popcount(reached);
         if (max_characters - characters < taken)
             return {at + nth_set_bit(reached, max_characters - characters, popcount),
                     max_characters, end};
         characters += taken;
         // The last character may claim bytes past the block: they are
         // stepped over unread, as the walk does.
-        at += size + static_cast<std::size_t>(__builtin_ctzll(~(claimed >> size)));
+        at += size + static_cast<std::size_t>(__builtin_ctz(~(claimed >> size)));
     }
     return {at, characters, end};
 }
