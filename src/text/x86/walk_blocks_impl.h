@@ -109,7 +109,9 @@ alignas(64) constexpr unsigned char kKeepFrom[128] = {
 //   Vector, kWidth (bytes per vector), load, zero, and_, or_, xor_,
 //   shifted<N>(current, previous): the bytes N places before each byte,
 //   saturating_sub(v, byte), is_continuation(v), high_bits(v): bit 7 of
-//   every byte as a mask, continuation_count(masks), popcount(uint32).
+//   every byte as a mask, any_high(v) and any_high_in_last_3(v): whether
+//   bit 7 is set in any byte, or in any of the last three, continuation_count(masks),
+//   popcount(uint32).
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors],
                                         typename Ops::Vector previous,
@@ -131,7 +133,7 @@ VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors
         errors = Ops::or_(errors, Ops::or_(Ops::xor_(claimed, continuations[k]),
                                            Ops::saturating_sub(v[k], 0x78)));
     }
-    return Ops::high_bits(errors) == 0;
+    return !Ops::any_high(errors);
 }
 
 // A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
@@ -359,7 +361,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
                 any = Ops::or_(any, v[k]);
             }
             std::size_t taken = kBlock;
-            if (!previous_claims_none || Ops::high_bits(any) != 0) {
+            if (!previous_claims_none || Ops::any_high(any)) {
                 Vector continuations[kVectors];
                 if (!check_block<Ops>(v, previous, continuations)) {
                     rejected = true;
@@ -374,7 +376,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             characters += taken;
             at += kBlock;
             previous = v[kVectors - 1];
-            previous_claims_none = (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
+            previous_claims_none = !Ops::any_high_in_last_3(previous);
         }
         if (!rejected) break;
 
