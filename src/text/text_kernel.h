@@ -5,9 +5,10 @@
 // and the one-character-per-step walk.  The vector kernels measure with the
 // library's measure (base/measure.h) and walk in blocks: a block whose bytes
 // are all ASCII, or whole well-formed sequences, is taken at once, any other
-// is settled on bit masks, and only texts shorter than a vector are left to
-// the plain walk, so every kernel gives exactly the reference's results.  After measuring, they
-// read only bytes below the end index they are given, never the terminator or anything past it.
+// is settled on bit masks, and only texts shorter than 16 bytes are left to
+// the plain walk, so every kernel gives exactly the reference's results.
+// After measuring, they read only bytes below the end index they are given,
+// never the terminator or anything past it.
 //
 // The kernel is chosen on first use by choose_text_kernel(cpu_features());
 // tests and benchmarks may force another with force_text_kernel.
