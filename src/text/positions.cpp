@@ -6,18 +6,16 @@
 namespace velnotra {
 
 std::int32_t count_characters(const unsigned char* text) noexcept {
-    const TextScan scan = text_scan();
-    return saturate_to_int32(scan.walk(text, 0, scan.length(text), SIZE_MAX).characters);
+    return saturate_to_int32(scan_walk(text, 0, scan_length(text), SIZE_MAX).characters);
 }
 
 std::int32_t character_position_of_byte(const unsigned char* text,
                                         std::int32_t byte_position) noexcept {
     if (byte_position <= 1) return 1;
-    const TextScan scan = text_scan();
     // The 0-based index of the byte asked for, or of the terminator when the
     // position lies beyond it.  Measuring only that far reads no more of a
     // long text than the answer needs.
-    std::size_t lead = scan.length_up_to(text, static_cast<std::size_t>(byte_position) - 1);
+    std::size_t lead = scan_length_up_to(text, static_cast<std::size_t>(byte_position) - 1);
     // Back over continuation bytes to the byte that leads them; the scan
     // stops at index 0 and reads nothing before the text.
     while (lead > 0 && is_continuation_byte(text[lead])) --lead;
@@ -25,22 +23,21 @@ std::int32_t character_position_of_byte(const unsigned char* text,
     // Walking only up to the lead byte counts the characters before it
     // without delimiting them in the text, so the text is never written: the
     // call works on read-only memory and on a text other threads read.
-    const std::size_t before = scan.walk(text, 0, lead, SIZE_MAX).characters;
+    const std::size_t before = scan_walk(text, 0, lead, SIZE_MAX).characters;
     return saturate_to_int32(static_cast<std::uint64_t>(before) + 1);
 }
 
 std::int32_t byte_position_of_character(const unsigned char* text,
                                         std::int32_t character_position) noexcept {
     if (character_position <= 1) return 1;
-    const TextScan scan = text_scan();
     const auto steps = static_cast<std::size_t>(character_position) - 1;
     // steps characters span at most kMaxUtf8SequenceLength bytes each, so the
     // terminator matters only within that reach; bytes past it are never
     // measured.
     const std::uint64_t reach = static_cast<std::uint64_t>(steps) * kMaxUtf8SequenceLength;
     const std::size_t end =
-        scan.length_up_to(text, reach < SIZE_MAX ? static_cast<std::size_t>(reach) : SIZE_MAX);
-    const CharacterWalk walk = scan.walk(text, 0, end, steps);
+        scan_length_up_to(text, reach < SIZE_MAX ? static_cast<std::size_t>(reach) : SIZE_MAX);
+    const CharacterWalk walk = scan_walk(text, 0, end, steps);
     // Whatever steps remain start at or beyond the terminator and advance one
     // byte each, as over zero bytes: added at once rather than walked.
     const std::uint64_t remaining = steps - walk.characters;

@@ -14,22 +14,28 @@ void copy_characters(const unsigned char* text, std::int32_t start, std::int32_t
     const std::size_t first = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
     const std::size_t wanted = count <= 0 ? 1 : static_cast<std::size_t>(count);
 
-    const TextScan scan = text_scan();
-    const std::size_t length = scan.length(text);
-    const CharacterWalk skipped = scan.walk(text, 0, length, first);
+    const std::size_t length = scan_length(text);
+    const CharacterWalk skipped = scan_walk(text, 0, length, first);
     // Fewer than first + 1 characters: the start lies past the last one.
     if (skipped.index >= length) return;
 
     // The walk stops at the end of the text, so a count reaching past the
     // last character needs no sum that could overflow; a last character
-    // claiming bytes past the terminator is cut there.
+    // claiming bytes past the terminator is cut there.  Every character
+    // takes a byte at least, so a count of as many characters as bytes are
+    // left takes the text to its end without a walk.
     const std::size_t begin = skipped.index;
-    std::size_t end = scan.walk(text, begin, length, wanted).index;
+    std::size_t end = length;
+    if (wanted < length - begin) end = scan_walk(text, begin, length, wanted).index;
     if (end > length) end = length;
 
-    // Zero-fill the old string up to (not including) its terminator.
-    std::memset(out, 0, scan.length(out));
-    std::memcpy(out, text + begin, end - begin);
+    // The old string is cleared up to (not including) its terminator: the
+    // copy overwrites its first bytes, so only what lies past the copy is
+    // filled with zero bytes (the buffer never overlaps the text).
+    const std::size_t old_length = scan_length(out);
+    const std::size_t copied = end - begin;
+    std::memcpy(out, text + begin, copied);
+    if (old_length > copied) std::memset(out + copied, 0, old_length - copied);
 }
 
 }  // namespace velnotra

@@ -1,7 +1,6 @@
 #include "text/text_kernel.h"
 
 #include "base/cpu_features.h"
-#include "base/dispatch.h"
 #include "base/kernel_table.h"
 #include "base/measure.h"
 #include "base/platform.h"
@@ -103,33 +102,32 @@ const TextScan& chosen_scan() noexcept {
     return kTable[choose_text_kernel(cpu_features())].scan;
 }
 
-using LengthFunction = decltype(TextScan::length);
-using LengthUpToFunction = decltype(TextScan::length_up_to);
-using WalkFunction = decltype(TextScan::walk);
 using TrimFunction = decltype(TextScan::trim);
 
-LengthFunction choose_length() noexcept {
-    return chosen_scan().length;
-}
-LengthUpToFunction choose_length_up_to() noexcept {
-    return chosen_scan().length_up_to;
-}
-WalkFunction choose_walk() noexcept {
-    return chosen_scan().walk;
-}
 TrimFunction choose_trim() noexcept {
     return chosen_scan().trim;
 }
 
-using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
-using LengthUpToInUse =
-    DispatchedFunction<std::size_t(const unsigned char*, std::size_t), choose_length_up_to>;
-using WalkInUse =
-    DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
-                       choose_walk>;
 using TrimInUse = DispatchedFunction<bool(const unsigned char*, unsigned char*), choose_trim>;
 
+using detail::LengthInUse;
+using detail::LengthUpToInUse;
+using detail::WalkInUse;
+using WalkFunction = decltype(TextScan::walk);
+
 }  // namespace
+
+namespace detail {
+decltype(TextScan::length) choose_length() noexcept {
+    return chosen_scan().length;
+}
+decltype(TextScan::length_up_to) choose_length_up_to() noexcept {
+    return chosen_scan().length_up_to;
+}
+decltype(TextScan::walk) choose_walk() noexcept {
+    return chosen_scan().walk;
+}
+}  // namespace detail
 
 TextScan text_scan() noexcept {
     return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current(),

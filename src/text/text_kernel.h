@@ -4,10 +4,11 @@
 // The reference kernel is the plain form of utf8.h: a byte-by-byte length
 // and the one-character-per-step walk.  The vector kernels measure with the
 // library's measure (base/measure.h) and walk in blocks: a block whose bytes
-// are all ASCII, or whole well-formed sequences, is taken at once, and
-// anything else is left to the plain walk, so every kernel gives exactly the
-// reference's results.  After measuring, they read only bytes below the end
-// index they are given, never the terminator or anything past it.
+// are all ASCII, or whole well-formed sequences, is taken at once, any other
+// is settled on bit masks, and only texts shorter than 16 bytes are left to
+// the plain walk, so every kernel gives exactly the reference's results.
+// After measuring, they read only bytes below the end index they are given,
+// never the terminator or anything past it.
 //
 // The kernel is chosen on first use by choose_text_kernel(cpu_features());
 // tests and benchmarks may force another with force_text_kernel.
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 
+#include "base/dispatch.h"
 #include "text/utf8.h"
 
 namespace velnotra {
@@ -44,6 +46,32 @@ struct TextScan {
 
 // The operations of the kernel in use.
 TextScan text_scan() noexcept;
+
+namespace detail {
+decltype(TextScan::length) choose_length() noexcept;
+decltype(TextScan::length_up_to) choose_length_up_to() noexcept;
+decltype(TextScan::walk) choose_walk() noexcept;
+
+using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
+using LengthUpToInUse =
+    DispatchedFunction<std::size_t(const unsigned char*, std::size_t), choose_length_up_to>;
+using WalkInUse =
+    DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
+                       choose_walk>;
+}  // namespace detail
+
+// The operations of text_scan() one at a time, for the callers that need
+// only some of them: each loads its own function of the kernel in use.
+inline std::size_t scan_length(const unsigned char* text) noexcept {
+    return detail::LengthInUse::call(text);
+}
+inline std::size_t scan_length_up_to(const unsigned char* text, std::size_t limit) noexcept {
+    return detail::LengthUpToInUse::call(text, limit);
+}
+inline CharacterWalk scan_walk(const unsigned char* text, std::size_t from, std::size_t end,
+                               std::size_t max_characters) noexcept {
+    return detail::WalkInUse::call(text, from, end, max_characters);
+}
 
 const char* text_kernel_name(TextKernel kernel) noexcept;
 

@@ -335,6 +335,43 @@ TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
     }
 }
 
+// A character that claims bytes of the next block, among malformed bytes
+// that keep the walk settling blocks: the bytes it claims are leads that, if
+// the walk stood on them, would take it past the place where the character
+// really ends, so the next block cannot be taken as if nothing claimed into
+// it.  Every lead length, on every place around the boundaries of the
+// first blocks.
+TEST_P(WalkKernel, ClaimsIntoTheNextBlockOverLeads) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    const unsigned char leads[] = {0xC3, 0xE4, 0xF0, 0xF8, 0xFC};
+    const unsigned char claimed[] = {0xFC, 0xF0, 0xE4, 0xC3, 0xFD, 0x61};
+    std::mt19937 random(16);
+    std::string bytes = make_bytes(Flavour::dense_malformed, 260, random);
+    for (std::size_t place = 50; place < 200; ++place) {
+        for (unsigned char lead : leads) {
+            for (std::size_t rotate = 0; rotate < sizeof claimed; ++rotate) {
+                std::string text = bytes;
+                text[place] = static_cast<char>(lead);
+                for (std::size_t k = 1; k <= 5; ++k)
+                    text[place + k] = static_cast<char>(claimed[(rotate + k) % sizeof claimed]);
+                GuardedBuffer buffer = GuardedBuffer::with_bytes(text);
+                buffer.make_read_only();
+                for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+                    const velnotra::CharacterWalk expected =
+                        velnotra::walk_characters(buffer.bytes(), from, text.size());
+                    const velnotra::CharacterWalk actual =
+                        scan.walk(buffer.bytes(), from, text.size(), SIZE_MAX);
+                    ASSERT_EQ(actual.index, expected.index)
+                        << hex(text.substr(place, 6)) << " at " << place << " from " << from;
+                    ASSERT_EQ(actual.characters, expected.characters)
+                        << hex(text.substr(place, 6)) << " at " << place << " from " << from;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, WalkKernel, ::testing::Values(TextKernel::sse2, TextKernel::avx2),
                          [](const ::testing::TestParamInfo<TextKernel>& kernel) {
                              return kernel.param == TextKernel::sse2 ? std::string("Sse2")

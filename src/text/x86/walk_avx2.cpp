@@ -45,6 +45,15 @@ struct Avx2 {
     VELNOTRA_KERNEL_TARGET static std::uint32_t high_bits(Vector v) noexcept {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
     }
+    // Tested without moving a mask out of the vector unit.
+    VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept {
+        return _mm256_testz_si256(v, _mm256_set1_epi8(static_cast<char>(0x80))) == 0;
+    }
+    VELNOTRA_KERNEL_TARGET static bool any_high_in_last_3(Vector v) noexcept {
+        const Vector last_3 =
+            _mm256_setr_epi64x(0, 0, 0, static_cast<long long>(0x8080800000000000ull));
+        return _mm256_testz_si256(v, last_3) == 0;
+    }
     VELNOTRA_KERNEL_TARGET static std::size_t continuation_count(
         const Vector (&masks)[2]) noexcept {
         return popcount(high_bits(masks[0])) + popcount(high_bits(masks[1]));

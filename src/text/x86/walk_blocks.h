@@ -11,7 +11,8 @@ namespace detail {
 
 // Where a block walk stopped.  index is a place the character walk from
 // from reaches, after characters steps; stop is a byte the blocks could not
-// take (end when they stopped for lack of bytes or of characters): the
+// take (end when they stopped for lack of bytes or of characters, and so
+// always on a text of 16 bytes or more, whose every byte they take): the
 // plain walk goes on from index, past stop, before blocks are tried again.
 struct BlockWalk {
     std::size_t index;
@@ -20,7 +21,7 @@ struct BlockWalk {
 };
 
 // Walks text from the place from, a place the character walk reaches, over
-// whole blocks of well-formed characters below end, taking at most
+// whole blocks below end, well-formed or not, taking at most
 // max_characters characters.  Reads only bytes below end; end must not
 // exceed the text's length.  Requires from < end.
 BlockWalk walk_blocks_sse2(const unsigned char* text, std::size_t from, std::size_t end,

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/utf8.h"
 #include "text/x86/walk_blocks.h"
 
 namespace velnotra {
@@ -53,6 +54,13 @@ VELNOTRA_KERNEL_TARGET inline std::size_t reach_past(const unsigned char* text, 
     }
     return reach;
 }
+
+// The longest character the walk knows: FC and FD claim five bytes.
+inline constexpr std::size_t kLongestClaim = 6;
+
+// Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above:
+// C0, E0, F0, F8, FC and FE.
+inline constexpr int kLeadBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};
 
 // Byte classes of 16 bytes as bit masks, bit j for byte j.
 struct ByteClasses {
@@ -82,46 +90,6 @@ VELNOTRA_KERNEL_TARGET inline ByteClasses classify_16(const unsigned char* bytes
             high & byte_mask(_mm_cmpgt_epi8(v, _mm_set1_epi8(-9)))};
 }
 
-// The walk over blocks of at most 16 bytes, each starting at a place the walk
-// reaches, until end: for the last bytes of a text and after a main block
-// that did not pass.  Each block waits for the one before, which is fine for
-// the few it takes.  The last block of a text of 16 bytes or more is read as
-// the 16 bytes that end at end, of which the ones before the block are
-// dropped; a text below 16 bytes is left to the plain walk.
-template <typename Popcount>
-VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, std::size_t at,
-                                                   std::size_t end, std::size_t characters,
-                                                   std::size_t max_characters,
-                                                   Popcount popcount) noexcept {
-    while (at < end) {
-        const std::size_t left = end - at;
-        std::size_t size = 16;
-        ByteClasses classes;
-        if (left >= 16) {
-            classes = classify_16(text + at);
-        } else if (end >= 16) {
-            size = left;
-            classes = classify_16(text + end - 16).shifted_down(static_cast<unsigned>(16 - left));
-        } else {
-            break;
-        }
-        const std::uint32_t within = (std::uint32_t{1} << size) - 1;
-        const std::uint32_t claimed =
-            (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
-        const std::uint32_t mismatch =
-            ((claimed ^ classes.continuation) | classes.unhandled) & within;
-        if (mismatch != 0)
-            return {at, characters, at + static_cast<std::size_t>(__builtin_ctz(mismatch))};
-        const std::size_t taken = size - popcount(classes.continuation & within);
-        if (max_characters - characters < taken) break;
-        characters += taken;
-        // The last character may claim bytes past the block: they are
-        // stepped over unread, as the walk does.
-        at += size + popcount(claimed >> size);
-    }
-    return {at, characters, end};
-}
-
 // Zero bytes, then bytes of all ones: loading kKeepFrom + 64 - n gives a
 // mask that clears the first n bytes of a block.
 alignas(64) constexpr unsigned char kKeepFrom[128] = {
@@ -141,7 +109,9 @@ alignas(64) constexpr unsigned char kKeepFrom[128] = {
 //   Vector, kWidth (bytes per vector), load, zero, and_, or_, xor_,
 //   shifted<N>(current, previous): the bytes N places before each byte,
 //   saturating_sub(v, byte), is_continuation(v), high_bits(v): bit 7 of
-//   every byte as a mask, continuation_count(masks), popcount(uint32).
+//   every byte as a mask, any_high(v) and any_high_in_last_3(v): whether
+//   bit 7 is set in any byte, or in any of the last three, continuation_count(masks),
+//   popcount(uint32).
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors],
                                         typename Ops::Vector previous,
@@ -163,28 +133,25 @@ VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors
         errors = Ops::or_(errors, Ops::or_(Ops::xor_(claimed, continuations[k]),
                                            Ops::saturating_sub(v[k], 0x78)));
     }
-    return Ops::high_bits(errors) == 0;
+    return !Ops::any_high(errors);
 }
-
-// The longest character the walk knows: FC and FD claim five bytes.
-inline constexpr std::size_t kLongestClaim = 6;
 
 // A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
 // bytes that begin a character of k bytes or more (k = 2..6) when the walk
 // reaches them.  FE and FF are characters of one byte.  Returns the bytes of
 // F8 and above, which the check never passes.
+// Always inlined: the settled loop and the last block both call it, and a
+// call would take the masks out of registers in the loop.
 template <typename Ops, std::size_t kVectors>
-VELNOTRA_KERNEL_TARGET std::uint64_t classify_block(
+[[gnu::always_inline]] VELNOTRA_KERNEL_TARGET inline std::uint64_t classify_block(
     const typename Ops::Vector (&v)[kVectors],
     std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
-    // Bit 7 of a saturating difference with 0x80 - b tells a byte of b or above.
-    constexpr int kBelow[] = {0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E};  // C0 E0 F0 F8 FC FE
     std::uint64_t from[6] = {};
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < kVectors; ++k) {
 #pragma GCC unroll 6
         for (std::size_t c = 0; c < 6; ++c)
-            from[c] |= std::uint64_t{Ops::high_bits(Ops::saturating_sub(v[k], kBelow[c]))}
+            from[c] |= std::uint64_t{Ops::high_bits(Ops::saturating_sub(v[k], kLeadBelow[c]))}
                        << (k * Ops::kWidth);
     }
     at_least[0] = at_least[1] = ~std::uint64_t{0};
@@ -210,49 +177,161 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t claimed_by(
 // reached claims it; a lead byte that nothing claims is reached for certain,
 // and whatever it claims is not, so dropping those leads and claiming again
 // settles the block in as many rounds as claimed leads follow one another.
-// Returns the bytes claimed (the others are reached) and leaves in carry the
-// bytes of the next block that the block's last character claims.
+// Returns the bytes claimed (the others are reached) and leaves in leads the
+// lead bytes the walk reaches.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block(
-    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t& carry) noexcept {
-    std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t carry,
+    std::uint64_t& leads) noexcept {
+    leads = at_least[2] & ~carry;
     std::uint64_t claimed = claimed_by(at_least, leads, carry);
     while ((leads & claimed) != 0) {
         leads &= ~claimed_by(at_least, leads & ~claimed, carry);
         claimed = claimed_by(at_least, leads, carry);
     }
-    std::uint64_t spill = 0;
-    for (std::size_t length = 2; length <= kLongestClaim; ++length)
-        spill |= (leads & at_least[length]) >> (65 - length);
-    carry = spill;
     return claimed;
 }
 
-// The characters of a 64-byte block, settled; carry goes in for this block
-// and comes out for the next.  well_formed tells whether the check would
-// have passed the block: no lead byte claimed, none of F8 and above.
+// The bytes of the next block that the last character of a settled block
+// claims, as carry bits, given the 64 bytes of the block and the leads
+// settle_block left.  Only the last lead the walk reaches can claim past
+// the block: one before it that did would claim it.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t spill_of(const unsigned char* bytes,
+                                                     std::uint64_t leads) noexcept {
+    const auto last = static_cast<std::size_t>(63 - __builtin_clzll(leads | 1));
+    const std::size_t reach = last + Utf8SequenceLength[bytes[last]];
+    return reach > 64 ? (std::uint64_t{1} << (reach - 64)) - 1 : 0;
+}
+
+// settle_block for a block of which carry, the claims of a character from
+// before it, holds the first bytes (bits 0 to 4, none above a clear bit),
+// and the carry for the next block.  The block is settled as if nothing
+// claimed into it: where that walk reaches the first byte carry leaves, the
+// two walks coincide from there on.  So only the rare block where it does
+// not waits for the block before it, and the blocks of a text are settled
+// side by side rather than one after the other.
+VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], const unsigned char* bytes,
+    std::uint64_t& carry) noexcept {
+    std::uint64_t leads;
+    std::uint64_t claimed = settle_block(at_least, 0, leads);
+    if ((claimed & (carry + 1)) != 0) {
+        claimed = settle_block(at_least, carry, leads);
+    } else {
+        claimed |= carry;
+    }
+    carry = spill_of(bytes, leads);
+    return claimed;
+}
+
+// The characters of the 64-byte block at bytes, loaded in v, settled; carry
+// goes in for this block and comes out for the next.  well_formed tells
+// whether the check would have passed the block: no lead byte claimed, none
+// of F8 and above.
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
-    const typename Ops::Vector (&v)[kVectors], std::uint64_t& carry, bool& well_formed) noexcept {
+    const typename Ops::Vector (&v)[kVectors], const unsigned char* bytes, std::uint64_t& carry,
+    bool& well_formed) noexcept {
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
     const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block(at_least, carry);
+    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
     well_formed = unhandled == 0 && (leads & claimed) == 0;
     return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
            Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
 }
+
+// Settled blocks in a row that must be well-formed before the check takes
+// over again: in malformed text most blocks hold a fault, and a check that
+// fails on every other block costs more than settling them.
+inline constexpr std::size_t kCleanBlocks = 4;
 
 // The claims of `reach` bytes past a block boundary as carry bits.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
     return (std::uint64_t{1} << reach) - 1;
 }
 
+// The index of set bit n (from 0) of bits, which has more than n set bits.
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET std::size_t nth_set_bit(std::uint64_t bits, std::size_t n,
+                                               Popcount popcount) noexcept {
+    auto word = static_cast<std::uint32_t>(bits);
+    std::size_t base = 0;
+    const std::size_t low = popcount(word);
+    if (n >= low) {
+        n -= low;
+        word = static_cast<std::uint32_t>(bits >> 32);
+        base = 32;
+    }
+    for (; n > 0; --n) word &= word - 1;
+    return base + static_cast<std::size_t>(__builtin_ctz(word));
+}
+
+// at_least (classify_block) of 16 bytes, the first drop of them dropped.
+VELNOTRA_KERNEL_TARGET inline void classify_16_at_least(
+    const unsigned char* bytes, unsigned drop,
+    std::uint64_t (&at_least)[kLongestClaim + 1]) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    std::uint64_t from[6];
+    for (std::size_t c = 0; c < 6; ++c)
+        from[c] =
+            byte_mask(_mm_subs_epu8(v, _mm_set1_epi8(static_cast<char>(kLeadBelow[c])))) >> drop;
+    at_least[0] = at_least[1] = ~std::uint64_t{0};
+    for (std::size_t length = 2; length <= kLongestClaim; ++length)
+        at_least[length] = from[length - 2] & ~from[5];
+}
+
+// The walk over blocks of at most 16 bytes, each starting at a place the walk
+// reaches, until end: for the last bytes of a text.  A block of well-formed
+// characters passes the check; any other is settled (settle_block).  Each
+// block waits for the one before, which is fine for the few it takes.  The
+// last block of a text of 16 bytes or more is read as the 16 bytes that end
+// at end, of which the ones before the block are dropped; a text below 16
+// bytes is left to the plain walk.
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, std::size_t at,
+                                                   std::size_t end, std::size_t characters,
+                                                   std::size_t max_characters,
+                                                   Popcount popcount) noexcept {
+    while (at < end) {
+        const std::size_t left = end - at;
+        std::size_t size = 16;
+        const unsigned char* bytes = text + at;
+        unsigned drop = 0;
+        if (left < 16) {
+            if (end < 16) break;
+            size = left;
+            bytes = text + end - 16;
+            drop = static_cast<unsigned>(16 - left);
+        }
+        const ByteClasses classes = classify_16(bytes).shifted_down(drop);
+        const std::uint32_t within = (std::uint32_t{1} << size) - 1;
+        // 32-bit masks: the claims of 16 bytes end within 21 bits.
+        std::uint32_t claimed = (classes.lead2 << 1) | (classes.lead3 << 2) | (classes.lead4 << 3);
+        if ((((claimed ^ classes.continuation) | classes.unhandled) & within) != 0) {
+            std::uint64_t at_least[kLongestClaim + 1];
+            classify_16_at_least(bytes, drop, at_least);
+            std::uint64_t leads;
+            claimed = static_cast<std::uint32_t>(settle_block(at_least, 0, leads));
+        }
+        const std::uint32_t reached = ~claimed & within;
+        const std::size_t taken = popcount(reached);
+        if (max_characters - characters < taken)
+            return {at + nth_set_bit(reached, max_characters - characters, popcount),
+                    max_characters, end};
+        characters += taken;
+        // The last character may claim bytes past the block: they are
+        // stepped over unread, as the walk does.
+        at += size + static_cast<std::size_t>(__builtin_ctz(~(claimed >> size)));
+    }
+    return {at, characters, end};
+}
+
 // The main walk over blocks of 64 bytes.  ASCII blocks that nothing claims
 // into are taken at once, well-formed ones by the check.  From a block the
 // check rejects on, blocks are settled on bit masks, whatever their bytes,
-// until one is well-formed and leaves nothing claimed in the next; then the
-// check takes over again.  So malformed text and random bytes stay in blocks
-// too, and the checked loop stays as lean as for well-formed text alone.
+// until kCleanBlocks in a row are well-formed and the last leaves nothing
+// claimed in the next; then the check takes over again.  So malformed text and random bytes stay in
+// blocks too, and the checked loop stays as lean as for well-formed text alone.
 template <typename Ops>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
@@ -282,7 +361,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
                 any = Ops::or_(any, v[k]);
             }
             std::size_t taken = kBlock;
-            if (!previous_claims_none || Ops::high_bits(any) != 0) {
+            if (!previous_claims_none || Ops::any_high(any)) {
                 Vector continuations[kVectors];
                 if (!check_block<Ops>(v, previous, continuations)) {
                     rejected = true;
@@ -297,7 +376,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             characters += taken;
             at += kBlock;
             previous = v[kVectors - 1];
-            previous_claims_none = (Ops::high_bits(previous) >> (Ops::kWidth - 3)) == 0;
+            previous_claims_none = !Ops::any_high_in_last_3(previous);
         }
         if (!rejected) break;
 
@@ -306,13 +385,15 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         previous = Ops::zero();
         previous_claims_none = true;
         bool well_formed = false;
+        std::size_t clean = 0;  // well-formed blocks in a row, nothing claimed past them
         while (end - at >= kBlock) {
             Vector v[kVectors];
 #pragma GCC unroll 4
             for (std::size_t k = 0; k < kVectors; ++k)
                 v[k] = Ops::load(text + at + k * Ops::kWidth);
             std::uint64_t next_carry = carry;
-            const std::size_t taken = settled_characters<Ops>(v, next_carry, well_formed);
+            const std::size_t taken =
+                settled_characters<Ops>(v, text + at, next_carry, well_formed);
             if (max_characters - characters < taken) {
                 stopped = true;
                 break;
@@ -320,7 +401,8 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             characters += taken;
             at += kBlock;
             carry = next_carry;
-            if (well_formed && carry == 0) break;
+            clean = well_formed && carry == 0 ? clean + 1 : 0;
+            if (clean == kCleanBlocks) break;
         }
         if (carry != 0) break;
     }
@@ -333,9 +415,11 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
         at += reach_past(text, from, at);
     }
 
-    // Fewer than 64 bytes left: the 64 bytes that end at end are checked as
-    // one more block, those before the walk's place cleared to zero bytes,
-    // which claim nothing and are not counted.
+    // Fewer than 64 bytes left: the 64 bytes that end at end are one more
+    // block, those before the walk's place cleared to zero bytes, which claim
+    // nothing and are not counted.  The check takes it when it is
+    // well-formed and the walk may take all its characters; otherwise it is
+    // settled.
     if (at < end && end - at < kBlock && end >= kBlock) {
         const std::size_t base = end - kBlock;
         const std::size_t cleared = at - base;
@@ -351,6 +435,21 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             if (max_characters - characters >= taken)
                 return {end + reach_past(text, at, end), characters + taken, end};
         }
+        std::uint64_t at_least[kLongestClaim + 1];
+        classify_block<Ops>(v, at_least);
+        std::uint64_t leads;
+        const std::uint64_t claimed = settle_block(at_least, 0, leads);
+        const std::uint64_t spill = spill_of(text + base, leads);
+        const std::uint64_t reached = ~claimed & ~carry_of_reach(cleared);
+        const std::size_t taken = Ops::popcount(static_cast<std::uint32_t>(reached)) +
+                                  Ops::popcount(static_cast<std::uint32_t>(reached >> 32));
+        if (max_characters - characters < taken)
+            return {base + nth_set_bit(reached, max_characters - characters, Ops::popcount),
+                    max_characters, end};
+        const std::size_t past =
+            spill == 0 ? 0
+                       : 32 - static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(spill)));
+        return {end + past, characters + taken, end};
     }
     return walk_short_blocks(text, at, end, characters, max_characters, Ops::popcount);
 }

@@ -42,6 +42,10 @@ struct Sse2 {
     VELNOTRA_KERNEL_TARGET static std::uint32_t high_bits(Vector v) noexcept {
         return byte_mask(v);
     }
+    VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept { return byte_mask(v) != 0; }
+    VELNOTRA_KERNEL_TARGET static bool any_high_in_last_3(Vector v) noexcept {
+        return (byte_mask(v) >> 13) != 0;
+    }
     // Each continuation byte is -1 in its mask: subtracting the masks counts
     // them per byte, and the sums of absolute differences add those up.
     VELNOTRA_KERNEL_TARGET static std::size_t continuation_count(
