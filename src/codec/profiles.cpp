@@ -44,6 +44,34 @@ constexpr void build_templated_tables(const CodecProfile& profile, CodecDirectio
     fill_keyed_parts(tables, profile, direction);
 }
 
+// The unscrambling tables of the 256 passphrase KeySets, indexed by the low
+// byte of the passphrase's CRC-16.  About 150 KB of constant data, which
+// spares every in-place unscrambling the copy of a template and the filling
+// in: several times the cost of unscrambling a short text.
+struct PassphraseUnscrambleTables {
+    CodecTables by_crc[256];
+};
+
+constexpr PassphraseUnscrambleTables make_passphrase_unscramble_tables() noexcept {
+    PassphraseUnscrambleTables all{};
+    for (unsigned crc = 0; crc < 256; ++crc) {
+        const CodecProfile profile =
+            passphrase_profile(passphrase_key_set(static_cast<std::uint16_t>(crc)));
+        build_templated_tables(profile, CodecDirection::kUnscramble, all.by_crc[crc]);
+    }
+    return all;
+}
+
+constexpr PassphraseUnscrambleTables kPassphraseUnscrambleTables =
+    make_passphrase_unscramble_tables();
+
+// The low byte of the CRC-16 whose KeySet K is: s = C - 3 comes back from
+// K[6] = s >> 2, K[7] = (s >> 1) & 0x3F and K[1] = (s << 1 | s >> 7) & 0x3F.
+constexpr unsigned passphrase_crc_low_byte(const KeySet& keys) noexcept {
+    const unsigned s = (keys[6] << 2u) | ((keys[7] & 1u) << 1u) | ((keys[1] >> 1u) & 1u);
+    return (s + 3u) & 0xFFu;
+}
+
 constexpr CodecTables passphrase_tables(const CodecProfile& profile,
                                         CodecDirection direction) noexcept {
     CodecTables tables{};
@@ -100,6 +128,13 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
             table_detail::continuation_byte(0, position, profile, direction);
 }
 
+const CodecTables* compiled_passphrase_unscramble_tables(const CodecProfile& profile) noexcept {
+    if (!has_passphrase_parameters(profile)) return nullptr;
+    const unsigned crc = passphrase_crc_low_byte(profile.keys);
+    if (profile.keys != passphrase_key_set(static_cast<std::uint16_t>(crc))) return nullptr;
+    return &kPassphraseUnscrambleTables.by_crc[crc];
+}
+
 namespace profile_detail {
 
 constexpr bool follows_key_rules(const KeySet& keys) noexcept {
@@ -121,6 +156,14 @@ constexpr bool all_passphrase_key_sets_follow_rules() noexcept {
     for (unsigned crc = 0; crc < 256; ++crc) {
         const KeySet keys = passphrase_key_set(static_cast<std::uint16_t>(crc));
         if (!follows_key_rules(keys) || keys[7] >= 0x40) return false;
+    }
+    return true;
+}
+
+constexpr bool crc_low_byte_comes_back_from_keys() noexcept {
+    for (unsigned crc = 0; crc < 256; ++crc) {
+        const KeySet keys = passphrase_key_set(static_cast<std::uint16_t>(crc));
+        if (passphrase_crc_low_byte(keys) != crc) return false;
     }
     return true;
 }
@@ -154,6 +197,8 @@ static_assert(!profile_detail::same_keys(kProfile1Keys, kProfile2Keys) &&
                   !profile_detail::same_keys(kProfile2Keys, kProfile4Keys) &&
                   !profile_detail::same_keys(kProfile3Keys, kProfile4Keys),
               "every profile has a KeySet of its own");
+static_assert(profile_detail::crc_low_byte_comes_back_from_keys(),
+              "every passphrase KeySet finds its compiled tables");
 static_assert(profile_detail::all_passphrase_key_sets_follow_rules(),
               "a passphrase KeySet has six-bit keys only");
 static_assert(passphrase_key_set(0xFFFF)[6] == (0xFCu >> 2) &&

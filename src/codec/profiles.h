@@ -77,6 +77,12 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept;
 
+// The unscrambling tables of a profile with profile 0's parameters and a
+// KeySet that a passphrase yields (passphrase_key_set), built at compile time
+// for all 256 of them: the in-place unscrambler then builds nothing per call.
+// Null for any other profile.
+const CodecTables* compiled_passphrase_unscramble_tables(const CodecProfile& profile) noexcept;
+
 // The passphrase KeySet from the passphrase's CRC-16/CCITT-FALSE: only its
 // low byte counts.  s = (low byte - 3) mod 256, and K[j] is s rotated left by
 // j within eight bits, cut to six bits, for j = 1..7.  So there are only 256

@@ -28,6 +28,10 @@ std::string with_count(std::string scrambled, std::int32_t count) {
     return scrambled;
 }
 
+// Counts up to this one take their scratch area on the stack, above it from
+// the scratch source.
+constexpr std::size_t kStackLimit = velnotra::kLargestStackScratchCount;
+
 // Scratch memory that ends at a no-access page, so a write past the scratch
 // area faults, and whose release checks that it was wiped first.
 class GuardedScratch {
@@ -114,6 +118,8 @@ TEST(PassphraseProfile, RoundTripsInPlace) {
         codec_test::random_utf8(rng, 127),
         codec_test::random_utf8(rng, 128),
         codec_test::random_utf8(rng, 300),
+        codec_test::random_utf8(rng, kStackLimit),
+        codec_test::random_utf8(rng, kStackLimit + 1),
         codec_test::random_utf8(rng, 0x3FFFF),
     };
     for (const std::string& plain : cases) {
@@ -128,9 +134,11 @@ TEST(PassphraseProfile, RoundTripsInPlace) {
         const InPlace internal = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
         EXPECT_EQ(internal.result, 0);
         EXPECT_TRUE(internal.text == done.text);
-        EXPECT_EQ(scratch.allocations(), 1);
+        const int from_source = plain.size() > kStackLimit ? 1 : 0;
+        EXPECT_EQ(scratch.allocations(), from_source);
+        EXPECT_EQ(scratch.releases(), from_source);
+        if (from_source == 0) continue;
         EXPECT_EQ(scratch.last_size(), plain.size() + 5);
-        EXPECT_EQ(scratch.releases(), 1);
         EXPECT_TRUE(scratch.released_wiped());
     }
 }
@@ -165,7 +173,8 @@ TEST(PassphraseProfile, FailuresLeaveTheTextUntouched) {
 }
 
 TEST(PassphraseProfile, LackingScratchMemoryFailsWithTheTextUntouched) {
-    const std::string scrambled = scramble_under(codec_test::kPassphrase, "no memory");
+    const std::string plain = std::string(kStackLimit, 'm') + "no memory";
+    const std::string scrambled = scramble_under(codec_test::kPassphrase, plain);
     GuardedScratch scratch;
     GuardedScratch::fail_allocations();
     const InPlace done = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
@@ -173,6 +182,52 @@ TEST(PassphraseProfile, LackingScratchMemoryFailsWithTheTextUntouched) {
     EXPECT_EQ(done.text, scrambled);
     EXPECT_EQ(scratch.allocations(), 1);
     EXPECT_EQ(scratch.releases(), 0);
+}
+
+// Counts around the largest one on the stack: the stack and the scratch
+// source give the same bytes, also when the count ends inside a sequence
+// (the sequence is read whole into either area), and refuse a text shorter
+// than its count alike, untouched.
+TEST(PassphraseProfile, StackAndSourceScratchAgreeAroundTheLimit) {
+    const std::string tails[] = {"", "\xE2\x82\xAC", "\xFC\x80\x81\x82\x83\x84"};
+    for (std::size_t n = kStackLimit - 1; n <= kStackLimit + 2; ++n) {
+        for (const std::string& tail : tails) {
+            // The count ends on the last byte of the filler, or on the lead
+            // byte of the tail's sequence.
+            const std::size_t filler = tail.empty() ? n : n - 1;
+            const std::string plain = std::string(filler, 'q') + tail;
+            SCOPED_TRACE(testing::Message() << n << " bytes, tail " << tail.size());
+            const std::string scrambled = with_count(scramble_under(codec_test::kPassphrase, plain),
+                                                     static_cast<std::int32_t>(n));
+            const std::string expected = plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
+            EXPECT_EQ(unscramble_in_place(codec_test::kPassphrase, scrambled).text, expected);
+
+            GuardedScratch scratch;
+            const InPlace internal =
+                unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(internal.result, 0);
+            EXPECT_EQ(internal.text, expected);
+            EXPECT_EQ(scratch.allocations(), n > kStackLimit ? 1 : 0);
+            if (n > kStackLimit) {
+                EXPECT_TRUE(scratch.released_wiped());
+            }
+        }
+        // One payload byte short of the count, or a zero byte at its last
+        // counted byte.
+        const std::string full =
+            with_count(scramble_under(codec_test::kPassphrase, std::string(n, 'r')),
+                       static_cast<std::int32_t>(n));
+        std::string zero_inside = full;
+        zero_inside[velnotra::kLengthHeaderSize + n - 1] = '\0';
+        for (const std::string& text : {full.substr(0, full.size() - 1), zero_inside}) {
+            const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
+            EXPECT_EQ(done.result, -1);
+            EXPECT_EQ(done.text, text);
+            GuardedScratch scratch;
+            EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
+            EXPECT_EQ(scratch.allocations(), 0);
+        }
+    }
 }
 
 // The count may end inside a sequence: the sequence is read whole (never past
@@ -194,21 +249,30 @@ TEST(PassphraseProfile, CountEndingInsideASequence) {
         // The terminator cuts the sequence the count reaches into.
         {"ab\xFC\x80\x80", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.plain));
-        const std::string scrambled =
-            with_count(scramble_under(codec_test::kPassphrase, c.plain), c.count);
-        const auto n = static_cast<std::size_t>(c.count);
-        const std::string expected = c.plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
-        const InPlace done = unscramble_in_place(codec_test::kPassphrase, scrambled);
-        EXPECT_EQ(done.result, 0);
-        EXPECT_EQ(done.text, expected);
+    // As they are, on the stack, and behind a prefix that takes them to
+    // the scratch source, whose area ends at a guard page.
+    for (const std::size_t prefix : {std::size_t{0}, kStackLimit}) {
+        for (const Case& c : cases) {
+            const std::string plain = std::string(prefix, 'p') + c.plain;
+            const auto n = prefix + static_cast<std::size_t>(c.count);
+            SCOPED_TRACE(testing::PrintToString(c.plain) + " after " + std::to_string(prefix));
+            const std::string scrambled = with_count(scramble_under(codec_test::kPassphrase, plain),
+                                                     static_cast<std::int32_t>(n));
+            const std::string expected = plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
+            const InPlace done = unscramble_in_place(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(done.result, 0);
+            EXPECT_EQ(done.text, expected);
 
-        GuardedScratch scratch;
-        const InPlace internal = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
-        EXPECT_EQ(internal.result, 0);
-        EXPECT_EQ(internal.text, expected);
-        EXPECT_TRUE(scratch.released_wiped());
+            GuardedScratch scratch;
+            const InPlace internal =
+                unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(internal.result, 0);
+            EXPECT_EQ(internal.text, expected);
+            EXPECT_EQ(scratch.allocations(), prefix == 0 ? 0 : 1);
+            if (prefix != 0) {
+                EXPECT_TRUE(scratch.released_wiped());
+            }
+        }
     }
 }
 
@@ -285,7 +349,29 @@ TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
             ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << crc;
             ASSERT_EQ(built.rotate_left, expected.rotate_left) << crc;
         }
+        // The unscrambler's compiled tables are the whole tables as well.
+        const velnotra::CodecTables expected =
+            velnotra::make_codec_tables(profile, velnotra::CodecDirection::kUnscramble);
+        const velnotra::CodecTables* compiled =
+            velnotra::compiled_passphrase_unscramble_tables(profile);
+        ASSERT_NE(compiled, nullptr) << crc;
+        ASSERT_EQ(std::memcmp(compiled, &expected, sizeof expected), 0) << crc;
     }
+}
+
+// Keys that no passphrase yields, or another profile's parameters, have no
+// compiled passphrase tables: they are built per call.
+TEST(Passphrase, OnlyPassphraseKeySetsHaveCompiledTables) {
+    velnotra::KeySet other = velnotra::passphrase_key_set(0x1234);
+    other[4] ^= 1;
+    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(velnotra::passphrase_profile(other)),
+              nullptr);
+    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(
+                  velnotra::passphrase_profile(velnotra::kProfile4Keys)),
+              nullptr);
+    velnotra::CodecProfile profile4 = velnotra::kProfile4Parameters;
+    profile4.keys = velnotra::passphrase_key_set(0x1234);
+    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(profile4), nullptr);
 }
 
 }  // namespace
