@@ -1,5 +1,6 @@
 #include "codec/passphrase_codec.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,28 +41,22 @@ class PassphraseProfile {
     CodecProfile profile_;
 };
 
-// Zero-filled scratch memory, wiped on every way out: memory of the call's
-// own stack for counts up to kLargestStackScratchCount, beyond them memory
-// from the scratch source, released after the wipe.
-class ScratchArea {
+// Zero-filled scratch memory from the scratch source, for counts above
+// kLargestStackScratchCount: wiped and released on every way out.
+class SourceScratch {
   public:
-    // From the scratch source; bytes() is null when none can be had.
-    explicit ScratchArea(std::size_t size) noexcept
+    // bytes() is null when no memory can be had.
+    explicit SourceScratch(std::size_t size) noexcept
         : memory_(static_cast<unsigned char*>(scratch_memory.allocate(size))),
           size_(size),
           release_(scratch_memory.release) {}
-    // Over the first size bytes of the caller's stack memory.
-    ScratchArea(unsigned char* stack, std::size_t size) noexcept
-        : memory_(stack), size_(size), release_(nullptr) {
-        std::memset(memory_, 0, size_);
-    }
-    ~ScratchArea() {
+    ~SourceScratch() {
         if (memory_ == nullptr) return;
         wipe_memory(memory_, size_);
-        if (release_ != nullptr) release_(memory_);
+        release_(memory_);
     }
-    ScratchArea(const ScratchArea&) = delete;
-    ScratchArea& operator=(const ScratchArea&) = delete;
+    SourceScratch(const SourceScratch&) = delete;
+    SourceScratch& operator=(const SourceScratch&) = delete;
 
     bool available() const noexcept { return memory_ != nullptr; }
     unsigned char* bytes() const noexcept { return memory_; }
@@ -70,6 +65,31 @@ class ScratchArea {
     unsigned char* memory_;
     std::size_t size_;
     void (*release_)(void*) noexcept;
+};
+
+// The call's own stack for counts up to kLargestStackScratchCount: the
+// zero-filled scratch bytes, and in front of them the profile with the
+// passphrase's keys, so that one wipe on the way out clears both.
+class StackScratch {
+  public:
+    StackScratch(const unsigned char* passphrase, std::size_t size) noexcept : size_(size) {
+        std::memset(area_.bytes, 0, size_);
+        area_.profile = passphrase_profile(key_set_for_passphrase(passphrase));
+    }
+    ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + size_); }
+    StackScratch(const StackScratch&) = delete;
+    StackScratch& operator=(const StackScratch&) = delete;
+
+    const CodecProfile& profile() const noexcept { return area_.profile; }
+    unsigned char* bytes() noexcept { return area_.bytes; }
+
+  private:
+    struct Area {
+        CodecProfile profile;
+        unsigned char bytes[unscrambled_size_limit(kLargestStackScratchCount)];
+    };
+    Area area_;
+    std::size_t size_;
 };
 
 // Whether the four header bytes are there: a byte is read only after the
@@ -91,22 +111,20 @@ std::size_t checked_count(const unsigned char* text) noexcept {
 
 // Unscrambles the n payload bytes into the zero-filled scratch area of
 // unscrambled_size_limit(n) bytes, then overwrites the text with them.
-std::int32_t unscramble_through(const unsigned char* passphrase, unsigned char* text, std::size_t n,
-                                unsigned char* scratch) noexcept {
-    const PassphraseProfile profile(passphrase);
+void unscramble_through(const CodecProfile& profile, unsigned char* text, std::size_t n,
+                        unsigned char* scratch) noexcept {
     // The whole payload is unscrambled before the text is overwritten.  All n
     // payload bytes are present, so at least n plain bytes come out.
-    unscramble_present_payload(profile.get(), text + kLengthHeaderSize, n, n, scratch);
+    unscramble_present_payload(profile, text + kLengthHeaderSize, n, n, scratch);
     // Bytes 0 to n: the plain bytes, then the terminator.
     std::memcpy(text, scratch, n);
     text[n] = 0;
-    return 0;
 }
 
 }  // namespace
 
 KeySet key_set_for_passphrase(const unsigned char* passphrase) noexcept {
-    return passphrase_key_set(crc16_ccitt_false(passphrase, measure_text(passphrase)));
+    return compiled_passphrase_key_set(crc16_ccitt_false(passphrase, measure_text(passphrase)));
 }
 
 std::int32_t scramble_with_passphrase(const unsigned char* passphrase, const unsigned char* text,
@@ -120,13 +138,15 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     const std::size_t n = checked_count(text);
     if (n == 0) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
-        unsigned char stack[unscrambled_size_limit(kLargestStackScratchCount)];
-        const ScratchArea scratch(stack, unscrambled_size_limit(n));
-        return unscramble_through(passphrase, text, n, scratch.bytes());
+        StackScratch scratch(passphrase, unscrambled_size_limit(n));
+        unscramble_through(scratch.profile(), text, n, scratch.bytes());
+        return 0;
     }
-    const ScratchArea scratch(unscrambled_size_limit(n));
+    const SourceScratch scratch(unscrambled_size_limit(n));
     if (!scratch.available()) return kCodecFailure;
-    return unscramble_through(passphrase, text, n, scratch.bytes());
+    const PassphraseProfile profile(passphrase);
+    unscramble_through(profile.get(), text, n, scratch.bytes());
+    return 0;
 }
 
 ScratchMemory replace_scratch_memory(ScratchMemory memory) noexcept {

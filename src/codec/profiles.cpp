@@ -4,6 +4,8 @@
 // codec/profiles.h.
 #include "codec/profiles.h"
 
+#include <cstring>
+
 namespace velnotra {
 
 namespace {
@@ -44,26 +46,32 @@ constexpr void build_templated_tables(const CodecProfile& profile, CodecDirectio
     fill_keyed_parts(tables, profile, direction);
 }
 
-// The unscrambling tables of the 256 passphrase KeySets, indexed by the low
-// byte of the passphrase's CRC-16.  About 150 KB of constant data, which
+// The 256 passphrase KeySets with their unscrambling tables, indexed by the
+// low byte of the passphrase's CRC-16.  About 150 KB of constant data, which
 // spares every in-place unscrambling the copy of a template and the filling
 // in: several times the cost of unscrambling a short text.
-struct PassphraseUnscrambleTables {
-    CodecTables by_crc[256];
+struct CompiledPassphraseKeys {
+    KeySet keys;
+    CodecTables unscramble;
 };
 
-constexpr PassphraseUnscrambleTables make_passphrase_unscramble_tables() noexcept {
-    PassphraseUnscrambleTables all{};
+struct CompiledPassphraseKeySets {
+    CompiledPassphraseKeys by_crc[256];
+};
+
+constexpr CompiledPassphraseKeySets make_compiled_passphrase_key_sets() noexcept {
+    CompiledPassphraseKeySets all{};
     for (unsigned crc = 0; crc < 256; ++crc) {
-        const CodecProfile profile =
-            passphrase_profile(passphrase_key_set(static_cast<std::uint16_t>(crc)));
-        build_templated_tables(profile, CodecDirection::kUnscramble, all.by_crc[crc]);
+        CompiledPassphraseKeys& entry = all.by_crc[crc];
+        entry.keys = passphrase_key_set(static_cast<std::uint16_t>(crc));
+        build_templated_tables(passphrase_profile(entry.keys), CodecDirection::kUnscramble,
+                               entry.unscramble);
     }
     return all;
 }
 
-constexpr PassphraseUnscrambleTables kPassphraseUnscrambleTables =
-    make_passphrase_unscramble_tables();
+constexpr CompiledPassphraseKeySets kCompiledPassphraseKeySets =
+    make_compiled_passphrase_key_sets();
 
 // The low byte of the CRC-16 whose KeySet K is: s = C - 3 comes back from
 // K[6] = s >> 2, K[7] = (s >> 1) & 0x3F and K[1] = (s << 1 | s >> 7) & 0x3F.
@@ -128,11 +136,20 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
             table_detail::continuation_byte(0, position, profile, direction);
 }
 
+KeySet compiled_passphrase_key_set(std::uint16_t crc) noexcept {
+    return kCompiledPassphraseKeySets.by_crc[crc & 0xFFu].keys;
+}
+
 const CodecTables* compiled_passphrase_unscramble_tables(const CodecProfile& profile) noexcept {
     if (!has_passphrase_parameters(profile)) return nullptr;
-    const unsigned crc = passphrase_crc_low_byte(profile.keys);
-    if (profile.keys != passphrase_key_set(static_cast<std::uint16_t>(crc))) return nullptr;
-    return &kPassphraseUnscrambleTables.by_crc[crc];
+    const CompiledPassphraseKeys& entry =
+        kCompiledPassphraseKeySets.by_crc[passphrase_crc_low_byte(profile.keys)];
+    // Eight bytes compared as one word: no call into the C library.
+    std::uint64_t given = 0;
+    std::uint64_t compiled = 0;
+    std::memcpy(&given, profile.keys.data(), sizeof given);
+    std::memcpy(&compiled, entry.keys.data(), sizeof compiled);
+    return given == compiled ? &entry.unscramble : nullptr;
 }
 
 namespace profile_detail {

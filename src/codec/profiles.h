@@ -83,6 +83,10 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
 // Null for any other profile.
 const CodecTables* compiled_passphrase_unscramble_tables(const CodecProfile& profile) noexcept;
 
+// passphrase_key_set(crc) read from the compiled KeySets: one load instead
+// of seven rotations per call.
+KeySet compiled_passphrase_key_set(std::uint16_t crc) noexcept;
+
 // The passphrase KeySet from the passphrase's CRC-16/CCITT-FALSE: only its
 // low byte counts.  s = (low byte - 3) mod 256, and K[j] is s rotated left by
 // j within eight bits, cut to six bits, for j = 1..7.  So there are only 256

@@ -356,6 +356,13 @@ TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
             velnotra::compiled_passphrase_unscramble_tables(profile);
         ASSERT_NE(compiled, nullptr) << crc;
         ASSERT_EQ(std::memcmp(compiled, &expected, sizeof expected), 0) << crc;
+        // Only the CRC's low byte picks the compiled KeySet.
+        for (const unsigned high : {0x00u, 0x5Au, 0xFFu}) {
+            const auto full = static_cast<std::uint16_t>(high << 8 | crc);
+            ASSERT_EQ(velnotra::compiled_passphrase_key_set(full),
+                      velnotra::passphrase_key_set(full))
+                << full;
+        }
     }
 }
 
