@@ -68,20 +68,48 @@ class SourceScratch {
 };
 
 // The call's own stack for counts up to kLargestStackScratchCount: the
-// zero-filled scratch bytes, and in front of them the profile with the
-// passphrase's keys, so that one wipe on the way out clears both.
+// zero-filled scratch bytes for a count n, and in front of them the profile
+// with the passphrase's keys, both wiped on the way out.
 class StackScratch {
   public:
-    StackScratch(const unsigned char* passphrase, std::size_t size) noexcept : size_(size) {
-        std::memset(area_.bytes, 0, size_);
+    StackScratch(const unsigned char* passphrase, std::size_t n) noexcept : n_(n) {
+        std::memset(area_.bytes, 0, unscrambled_size_limit(n_));
         area_.profile = passphrase_profile(key_set_for_passphrase(passphrase));
     }
-    ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + size_); }
+    ~StackScratch() {
+        if (!wiped_) wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_));
+    }
     StackScratch(const StackScratch&) = delete;
     StackScratch& operator=(const StackScratch&) = delete;
 
     const CodecProfile& profile() const noexcept { return area_.profile; }
     unsigned char* bytes() noexcept { return area_.bytes; }
+
+    // Copies the first n scratch bytes to out and wipes the whole area in
+    // the same pass, a word at a time and inline: memcpy and a wipe would be
+    // two calls into the C library, some 5 ns each in the DLL.
+    void move_to(unsigned char* out) noexcept {
+        unsigned char* bytes = area_.bytes;
+        std::size_t i = 0;
+        for (; i + sizeof(std::uint32_t) <= n_; i += sizeof(std::uint32_t)) {
+            std::uint32_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            std::memcpy(out + i, &word, sizeof word);
+            const std::uint32_t zero = 0;
+            std::memcpy(bytes + i, &zero, sizeof zero);
+        }
+        for (; i < n_; ++i) {
+            out[i] = bytes[i];
+            bytes[i] = 0;
+        }
+        // The bytes of a sequence the count reached into, and the profile.
+        std::memset(bytes + n_, 0, kLongestSequence - 1);
+        area_.profile = CodecProfile{};
+        // The compiler must assume that the area is read after the stores,
+        // which would otherwise be dead.
+        __asm__ __volatile__("" : : "r"(&area_) : "memory");
+        wiped_ = true;
+    }
 
   private:
     struct Area {
@@ -89,7 +117,8 @@ class StackScratch {
         unsigned char bytes[unscrambled_size_limit(kLargestStackScratchCount)];
     };
     Area area_;
-    std::size_t size_;
+    std::size_t n_;
+    bool wiped_ = false;
 };
 
 // Whether the four header bytes are there: a byte is read only after the
@@ -138,8 +167,11 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     const std::size_t n = checked_count(text);
     if (n == 0) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
-        StackScratch scratch(passphrase, unscrambled_size_limit(n));
-        unscramble_through(scratch.profile(), text, n, scratch.bytes());
+        StackScratch scratch(passphrase, n);
+        unscramble_present_payload(scratch.profile(), text + kLengthHeaderSize, n, n,
+                                   scratch.bytes());
+        scratch.move_to(text);
+        text[n] = 0;
         return 0;
     }
     const SourceScratch scratch(unscrambled_size_limit(n));

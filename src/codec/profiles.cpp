@@ -76,7 +76,10 @@ constexpr CompiledPassphraseKeySets kCompiledPassphraseKeySets =
 // The low byte of the CRC-16 whose KeySet K is: s = C - 3 comes back from
 // K[6] = s >> 2, K[7] = (s >> 1) & 0x3F and K[1] = (s << 1 | s >> 7) & 0x3F.
 constexpr unsigned passphrase_crc_low_byte(const KeySet& keys) noexcept {
-    const unsigned s = (keys[6] << 2u) | ((keys[7] & 1u) << 1u) | ((keys[1] >> 1u) & 1u);
+    const unsigned k1 = keys[1];
+    const unsigned k6 = keys[6];
+    const unsigned k7 = keys[7];
+    const unsigned s = (k6 << 2u) | ((k7 & 1u) << 1u) | ((k1 >> 1u) & 1u);
     return (s + 3u) & 0xFFu;
 }
 
