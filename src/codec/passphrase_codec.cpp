@@ -85,29 +85,10 @@ class StackScratch {
     const CodecProfile& profile() const noexcept { return area_.profile; }
     unsigned char* bytes() noexcept { return area_.bytes; }
 
-    // Copies the first n scratch bytes to out and wipes the whole area in
-    // the same pass, a word at a time and inline: memcpy and a wipe would be
-    // two calls into the C library, some 5 ns each in the DLL.
+    // Copies the first n scratch bytes to out and wipes the whole area.
     void move_to(unsigned char* out) noexcept {
-        unsigned char* bytes = area_.bytes;
-        std::size_t i = 0;
-        for (; i + sizeof(std::uint32_t) <= n_; i += sizeof(std::uint32_t)) {
-            std::uint32_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            std::memcpy(out + i, &word, sizeof word);
-            const std::uint32_t zero = 0;
-            std::memcpy(bytes + i, &zero, sizeof zero);
-        }
-        for (; i < n_; ++i) {
-            out[i] = bytes[i];
-            bytes[i] = 0;
-        }
-        // The bytes of a sequence the count reached into, and the profile.
-        std::memset(bytes + n_, 0, kLongestSequence - 1);
-        area_.profile = CodecProfile{};
-        // The compiler must assume that the area is read after the stores,
-        // which would otherwise be dead.
-        __asm__ __volatile__("" : : "r"(&area_) : "memory");
+        std::memcpy(out, area_.bytes, n_);
+        wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_));
         wiped_ = true;
     }
 
