@@ -76,21 +76,12 @@ class StackScratch {
         std::memset(area_.bytes, 0, unscrambled_size_limit(n_));
         area_.profile = passphrase_profile(key_set_for_passphrase(passphrase));
     }
-    ~StackScratch() {
-        if (!wiped_) wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_));
-    }
+    ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_)); }
     StackScratch(const StackScratch&) = delete;
     StackScratch& operator=(const StackScratch&) = delete;
 
     const CodecProfile& profile() const noexcept { return area_.profile; }
     unsigned char* bytes() noexcept { return area_.bytes; }
-
-    // Copies the first n scratch bytes to out and wipes the whole area.
-    void move_to(unsigned char* out) noexcept {
-        std::memcpy(out, area_.bytes, n_);
-        wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_));
-        wiped_ = true;
-    }
 
   private:
     struct Area {
@@ -99,7 +90,6 @@ class StackScratch {
     };
     Area area_;
     std::size_t n_;
-    bool wiped_ = false;
 };
 
 // Whether the four header bytes are there: a byte is read only after the
@@ -149,10 +139,7 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     if (n == 0) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
         StackScratch scratch(passphrase, n);
-        unscramble_present_payload(scratch.profile(), text + kLengthHeaderSize, n, n,
-                                   scratch.bytes());
-        scratch.move_to(text);
-        text[n] = 0;
+        unscramble_through(scratch.profile(), text, n, scratch.bytes());
         return 0;
     }
     const SourceScratch scratch(unscrambled_size_limit(n));
