@@ -102,6 +102,17 @@ InPlace unscramble_in_place_internal(const char* passphrase, const std::string& 
     return {result, text.str().substr(0, scrambled.size())};
 }
 
+// A refused text: -1 through the export and the internal interface, the
+// text untouched, and no scratch memory taken.
+void expect_refused(const std::string& text) {
+    const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
+    EXPECT_EQ(done.result, -1);
+    EXPECT_EQ(done.text, text);
+    GuardedScratch scratch;
+    EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
+    EXPECT_EQ(scratch.allocations(), 0);
+}
+
 // The plain text in bytes 0 to n - 1, a zero byte at n, and the last three
 // scrambled bytes untouched.
 std::string expected_in_place(const std::string& plain, const std::string& scrambled) {
@@ -162,13 +173,7 @@ TEST(PassphraseProfile, FailuresLeaveTheTextUntouched) {
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
-        EXPECT_EQ(done.result, -1);
-        EXPECT_EQ(done.text, text);
-        // Nothing is allocated for a text that is refused.
-        GuardedScratch scratch;
-        EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
-        EXPECT_EQ(scratch.allocations(), 0);
+        expect_refused(text);
     }
 }
 
@@ -219,14 +224,8 @@ TEST(PassphraseProfile, StackAndSourceScratchAgreeAroundTheLimit) {
                        static_cast<std::int32_t>(n));
         std::string zero_inside = full;
         zero_inside[velnotra::kLengthHeaderSize + n - 1] = '\0';
-        for (const std::string& text : {full.substr(0, full.size() - 1), zero_inside}) {
-            const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
-            EXPECT_EQ(done.result, -1);
-            EXPECT_EQ(done.text, text);
-            GuardedScratch scratch;
-            EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
-            EXPECT_EQ(scratch.allocations(), 0);
-        }
+        expect_refused(full.substr(0, full.size() - 1));
+        expect_refused(zero_inside);
     }
 }
 
