@@ -127,12 +127,8 @@ template <BulkKernel bulk>
 std::size_t unscramble_present_with(const CodecProfile& profile, const unsigned char* payload,
                                     std::size_t count, std::size_t present,
                                     unsigned char* out) noexcept {
-    if (profile.tables == nullptr) {
-        // Profile 0 with a passphrase's keys has compiled tables too.
-        if (const CodecTables* compiled = compiled_passphrase_unscramble_tables(profile))
-            return unscramble_by<bulk>(*compiled, payload, count, present, out);
+    if (profile.tables == nullptr)
         return unscramble_with_built_tables<bulk>(profile, payload, count, present, out);
-    }
     return unscramble_by<bulk>(profile.tables->unscramble, payload, count, present, out);
 }
 

@@ -68,12 +68,18 @@ class SourceScratch {
 };
 
 // The call's own stack for counts up to kLargestStackScratchCount: the
-// zero-filled scratch bytes for a count n, and in front of them the profile
-// with the passphrase's keys, both wiped on the way out.
+// scratch bytes for a count n, and in front of them the profile with the
+// passphrase's keys, both wiped on the way out.
+//
+// The scratch bytes are not zero-filled first, unlike the scratch source's:
+// no byte of them is ever read before it is written.  The unscrambler writes
+// one byte for every payload byte it consumes, and with all n payload bytes
+// present it consumes at least n, so bytes 0 to n - 1, the only ones copied
+// out, all hold what it wrote; the bytes after them are only ever written,
+// by the unscrambler or by the wipe.
 class StackScratch {
   public:
     StackScratch(const unsigned char* passphrase, std::size_t n) noexcept : n_(n) {
-        std::memset(area_.bytes, 0, unscrambled_size_limit(n_));
         area_.profile = passphrase_profile(key_set_for_passphrase(passphrase));
     }
     ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_)); }

@@ -35,8 +35,9 @@ inline constexpr std::size_t kLargestStackScratchCount = 1024;
 // bytes (its header announces more than it holds), or when no scratch memory
 // can be had (counts above kLargestStackScratchCount only).
 //
-// Otherwise the payload is unscrambled into a zero-filled scratch area of
-// unscrambled_size_limit(n) bytes, room for a sequence the count reaches into,
+// Otherwise the payload is unscrambled into a scratch area of
+// unscrambled_size_limit(n) bytes (zero-filled when it comes from the
+// scratch source), room for a sequence the count reaches into,
 // which is read whole but never past the terminator.  Bytes 0 to n of the
 // text are then cleared and the first n plain bytes copied over bytes 0 to
 // n - 1, so byte n terminates the plain text; bytes from n + 1 on are not

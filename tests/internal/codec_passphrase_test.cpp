@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "base/cpu_features.h"
 #include "check/crc.h"
 #include "codec/length_header.h"
 #include "codec_test_util.h"
@@ -328,33 +329,32 @@ TEST(PassphraseProfile, WrongPassphraseYieldsOtherBytesOfTheSameShape) {
 }
 
 // The tables built per call give exactly the tables of the definition, for
-// every one of the 256 passphrase KeySets and both directions.
+// every one of the 256 passphrase KeySets and both directions, and for keys
+// no passphrase yields (K[7] with its top bits, K[1] to K[6] as the constant
+// profiles have them).
+void expect_built_tables_are_whole(const velnotra::CodecProfile& profile, unsigned label) {
+    for (const velnotra::CodecDirection direction :
+         {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
+        const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
+        velnotra::CodecTables built;
+        std::memset(&built, 0x5A, sizeof built);
+        velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
+        ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << label;
+        ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << label;
+        ASSERT_EQ(built.rotate_left, expected.rotate_left) << label;
+    }
+}
+
 TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
     for (unsigned crc = 0; crc < 256; ++crc) {
-        const velnotra::CodecProfile profile = velnotra::passphrase_profile(
-            velnotra::passphrase_key_set(static_cast<std::uint16_t>(crc)));
-        for (const velnotra::CodecDirection direction :
-             {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
-            const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
-            velnotra::CodecTables built;
-            std::memset(&built, 0x5A, sizeof built);
-            velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
-            ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << crc;
-            ASSERT_EQ(built.rotate_left, expected.rotate_left) << crc;
-        }
-        // The unscrambler's compiled tables are the whole tables as well.
-        const velnotra::CodecTables expected =
-            velnotra::make_codec_tables(profile, velnotra::CodecDirection::kUnscramble);
-        const velnotra::CodecTables* compiled =
-            velnotra::compiled_passphrase_unscramble_tables(profile);
-        ASSERT_NE(compiled, nullptr) << crc;
-        ASSERT_EQ(std::memcmp(compiled, &expected, sizeof expected), 0) << crc;
+        expect_built_tables_are_whole(velnotra::passphrase_profile(velnotra::passphrase_key_set(
+                                          static_cast<std::uint16_t>(crc))),
+                                      crc);
         // Only the CRC's low byte picks the compiled KeySet.
         for (const unsigned high : {0x00u, 0x5Au, 0xFFu}) {
             const auto full = static_cast<std::uint16_t>(high << 8 | crc);
@@ -363,21 +363,35 @@ TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
                 << full;
         }
     }
+    const velnotra::KeySet others[] = {velnotra::kProfile1Keys,
+                                       velnotra::kProfile2Keys,
+                                       velnotra::kProfile3Keys,
+                                       velnotra::kProfile4Keys,
+                                       {0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xFF},
+                                       {0x00, 0x01, 0x20, 0x02, 0x10, 0x04, 0x08, 0x80}};
+    unsigned label = 0x100;
+    for (const velnotra::KeySet& keys : others)
+        expect_built_tables_are_whole(velnotra::passphrase_profile(keys), label++);
 }
 
-// Keys that no passphrase yields, or another profile's parameters, have no
-// compiled passphrase tables: they are built per call.
-TEST(Passphrase, OnlyPassphraseKeySetsHaveCompiledTables) {
-    velnotra::KeySet other = velnotra::passphrase_key_set(0x1234);
-    other[4] ^= 1;
-    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(velnotra::passphrase_profile(other)),
-              nullptr);
-    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(
-                  velnotra::passphrase_profile(velnotra::kProfile4Keys)),
-              nullptr);
-    velnotra::CodecProfile profile4 = velnotra::kProfile4Parameters;
-    profile4.keys = velnotra::passphrase_key_set(0x1234);
-    EXPECT_EQ(velnotra::compiled_passphrase_unscramble_tables(profile4), nullptr);
+// The table copy gives the whole tables and stops at their end, at every
+// feature level this processor has.
+TEST(Passphrase, TableCopyIsExactAtEveryFeatureLevel) {
+    struct Guarded {
+        velnotra::CodecTables tables;
+        unsigned char after[32];
+    };
+    const velnotra::CodecTables from = velnotra::make_codec_tables(
+        velnotra::kProfile3Parameters, velnotra::CodecDirection::kUnscramble);
+    for (const unsigned level :
+         {0u, unsigned{velnotra::kCpuSse2}, unsigned{velnotra::kCpuSse2 | velnotra::kCpuAvx2}}) {
+        if (!velnotra::has_cpu_features(velnotra::cpu_features(), level)) continue;
+        Guarded to;
+        std::memset(&to, 0x5A, sizeof to);
+        velnotra::copy_codec_tables(from, to.tables, level);
+        EXPECT_EQ(std::memcmp(&to.tables, &from, sizeof from), 0) << level;
+        for (const unsigned char byte : to.after) ASSERT_EQ(byte, 0x5A) << level;
+    }
 }
 
 }  // namespace
