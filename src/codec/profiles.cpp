@@ -139,8 +139,10 @@ void fill_keyed_parts_by_words(CodecTables& tables, const CodecProfile& profile,
     store_word(tables.lead_xor_high + 8, not_k7 & 0x000F1F1F00000000u);
     store_word(tables.lead_xor_f, not_k7 & (0x07u * kEveryByte));
     store_word(tables.lead_xor_f + 8, not_k7 & kPayloadBits[7]);
+    // Profile 0's rotation, which the templates have too: every shift a
+    // constant.
     store_word(tables.position_xor,
-               position_xor_word(key_word(profile.keys), profile.rotate_left, direction));
+               position_xor_word(key_word(profile.keys), kRotateLeftBy2, direction));
 }
 
 // Copies of whole tables in vector moves, unrolled, the last one
