@@ -1,5 +1,6 @@
 #include "codec/passphrase_codec.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,20 +41,22 @@ class PassphraseProfile {
     CodecProfile profile_;
 };
 
-// Zero-filled scratch memory, wiped and released on every way out.
-class ScratchArea {
+// Zero-filled scratch memory from the scratch source, for counts above
+// kLargestStackScratchCount: wiped and released on every way out.
+class SourceScratch {
   public:
-    explicit ScratchArea(std::size_t size) noexcept
+    // bytes() is null when no memory can be had.
+    explicit SourceScratch(std::size_t size) noexcept
         : memory_(static_cast<unsigned char*>(scratch_memory.allocate(size))),
           size_(size),
           release_(scratch_memory.release) {}
-    ~ScratchArea() {
+    ~SourceScratch() {
         if (memory_ == nullptr) return;
         wipe_memory(memory_, size_);
         release_(memory_);
     }
-    ScratchArea(const ScratchArea&) = delete;
-    ScratchArea& operator=(const ScratchArea&) = delete;
+    SourceScratch(const SourceScratch&) = delete;
+    SourceScratch& operator=(const SourceScratch&) = delete;
 
     bool available() const noexcept { return memory_ != nullptr; }
     unsigned char* bytes() const noexcept { return memory_; }
@@ -64,9 +67,46 @@ class ScratchArea {
     void (*release_)(void*) noexcept;
 };
 
+// The call's own stack for counts up to kLargestStackScratchCount: the
+// scratch bytes for a count n, and in front of them the profile with the
+// passphrase's keys, both wiped on the way out.
+//
+// The scratch bytes are not zero-filled first, unlike the scratch source's:
+// no byte of them is ever read before it is written.  The unscrambler writes
+// one byte for every payload byte it consumes, and with all n payload bytes
+// present it consumes at least n, so bytes 0 to n - 1, the only ones copied
+// out, all hold what it wrote; the bytes after them are only ever written,
+// by the unscrambler or by the wipe.
+class StackScratch {
+  public:
+    StackScratch(const unsigned char* passphrase, std::size_t n) noexcept : n_(n) {
+        area_.profile = passphrase_profile(key_set_for_passphrase(passphrase));
+    }
+    ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_)); }
+    StackScratch(const StackScratch&) = delete;
+    StackScratch& operator=(const StackScratch&) = delete;
+
+    const CodecProfile& profile() const noexcept { return area_.profile; }
+    unsigned char* bytes() noexcept { return area_.bytes; }
+
+  private:
+    struct Area {
+        CodecProfile profile;
+        unsigned char bytes[unscrambled_size_limit(kLargestStackScratchCount)];
+    };
+    Area area_;
+    std::size_t n_;
+};
+
+// Whether the four header bytes are there: a byte is read only after the
+// bytes before it were found not to end the text.
+bool holds_header(const unsigned char* text) noexcept {
+    return text[0] != 0 && text[1] != 0 && text[2] != 0 && text[3] != 0;
+}
+
 // The count of a profile-0 text that holds all it announces, or 0.
 std::size_t checked_count(const unsigned char* text) noexcept {
-    if (!holds_bytes(text, kLengthHeaderSize)) return 0;
+    if (!holds_header(text)) return 0;
     const std::int32_t count = read_length_header(text);
     if (count <= 0 || count > kLengthHeaderMaxCount) return 0;
     const auto n = static_cast<std::size_t>(count);
@@ -75,10 +115,22 @@ std::size_t checked_count(const unsigned char* text) noexcept {
     return n;
 }
 
+// Unscrambles the n payload bytes into the zero-filled scratch area of
+// unscrambled_size_limit(n) bytes, then overwrites the text with them.
+void unscramble_through(const CodecProfile& profile, unsigned char* text, std::size_t n,
+                        unsigned char* scratch) noexcept {
+    // The whole payload is unscrambled before the text is overwritten.  All n
+    // payload bytes are present, so at least n plain bytes come out.
+    unscramble_present_payload(profile, text + kLengthHeaderSize, n, n, scratch);
+    // Bytes 0 to n: the plain bytes, then the terminator.
+    std::memcpy(text, scratch, n);
+    text[n] = 0;
+}
+
 }  // namespace
 
 KeySet key_set_for_passphrase(const unsigned char* passphrase) noexcept {
-    return passphrase_key_set(crc16_ccitt_false(passphrase, measure_text(passphrase)));
+    return compiled_passphrase_key_set(crc16_ccitt_false(passphrase, measure_text(passphrase)));
 }
 
 std::int32_t scramble_with_passphrase(const unsigned char* passphrase, const unsigned char* text,
@@ -91,15 +143,15 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
                                                  unsigned char* text) noexcept {
     const std::size_t n = checked_count(text);
     if (n == 0) return kCodecFailure;
-    const ScratchArea scratch(unscrambled_size_limit(n));
+    if (n <= kLargestStackScratchCount) {
+        StackScratch scratch(passphrase, n);
+        unscramble_through(scratch.profile(), text, n, scratch.bytes());
+        return 0;
+    }
+    const SourceScratch scratch(unscrambled_size_limit(n));
     if (!scratch.available()) return kCodecFailure;
     const PassphraseProfile profile(passphrase);
-    // The whole payload is unscrambled before the text is overwritten.  All n
-    // payload bytes are present, so at least n plain bytes come out.
-    unscramble_present_payload(profile.get(), text + kLengthHeaderSize, n, n, scratch.bytes());
-    // Bytes 0 to n: the plain bytes, then the terminator.
-    std::memcpy(text, scratch.bytes(), n);
-    text[n] = 0;
+    unscramble_through(profile.get(), text, n, scratch.bytes());
     return 0;
 }
 

@@ -20,16 +20,24 @@ KeySet key_set_for_passphrase(const unsigned char* passphrase) noexcept;
 std::int32_t scramble_with_passphrase(const unsigned char* passphrase, const unsigned char* text,
                                       unsigned char* out) noexcept;
 
+// The largest count whose scratch area is memory of the call's own stack:
+// its unscrambled_size_limit bytes keep the frame well inside one 4 KiB page
+// (no stack probes in the 32-bit DLL, a small share of any host thread's
+// stack), and above it the scratch source's fixed cost, some tens of
+// nanoseconds, is small beside unscrambling and copying the text.
+inline constexpr std::size_t kLargestStackScratchCount = 1024;
+
 // Unscrambles a profile-0 text in place under a passphrase.
 //
 // The count n comes from the LengthHeader in bytes 0 to 3.  The result is
 // kCodecFailure, with the text untouched, when the text ends inside its
 // header, when n is 0 or above 0x3FFFF, when the text ends before n + 4
 // bytes (its header announces more than it holds), or when no scratch memory
-// can be had.
+// can be had (counts above kLargestStackScratchCount only).
 //
-// Otherwise the payload is unscrambled into a zero-filled scratch area of
-// unscrambled_size_limit(n) bytes, room for a sequence the count reaches into,
+// Otherwise the payload is unscrambled into a scratch area of
+// unscrambled_size_limit(n) bytes (zero-filled when it comes from the
+// scratch source), room for a sequence the count reaches into,
 // which is read whole but never past the terminator.  Bytes 0 to n of the
 // text are then cleared and the first n plain bytes copied over bytes 0 to
 // n - 1, so byte n terminates the plain text; bytes from n + 1 on are not
@@ -38,11 +46,12 @@ std::int32_t scramble_with_passphrase(const unsigned char* passphrase, const uns
 // comes first.
 //
 // The scratch area, which held plain text, and the derived KeySet are wiped
-// before they are released.
+// before they are released, on the stack as from the scratch source.
 std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase,
                                                  unsigned char* text) noexcept;
 
-// Where the scratch memory comes from: allocate returns size bytes of
+// Where the scratch memory for counts above kLargestStackScratchCount comes
+// from: allocate returns size bytes of
 // zero-filled memory or nullptr; release takes back what allocate gave.
 struct ScratchMemory {
     void* (*allocate)(std::size_t size) noexcept;

@@ -4,6 +4,15 @@
 // codec/profiles.h.
 #include "codec/profiles.h"
 
+#include "base/cpu_features.h"
+#include "base/platform.h"
+
+#if VELNOTRA_X86
+#include <immintrin.h>
+#endif
+
+#include <cstring>
+
 namespace velnotra {
 
 namespace {
@@ -44,6 +53,133 @@ constexpr void build_templated_tables(const CodecProfile& profile, CodecDirectio
     fill_keyed_parts(tables, profile, direction);
 }
 
+// The 256 passphrase KeySets, indexed by the low byte of the passphrase's
+// CRC-16: one load per call instead of seven rotations.
+struct CompiledPassphraseKeySets {
+    KeySet by_crc[256];
+};
+
+constexpr CompiledPassphraseKeySets make_compiled_passphrase_key_sets() noexcept {
+    CompiledPassphraseKeySets all{};
+    for (unsigned crc = 0; crc < 256; ++crc)
+        all.by_crc[crc] = passphrase_key_set(static_cast<std::uint16_t>(crc));
+    return all;
+}
+
+constexpr CompiledPassphraseKeySets kCompiledPassphraseKeySets =
+    make_compiled_passphrase_key_sets();
+
+// --- the keyed parts a word at a time, for the tables built per call
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Byte j of the word is K[j].
+std::uint64_t key_word(const KeySet& keys) noexcept {
+    std::uint64_t word = 0;
+    if constexpr (kLittleEndian) {
+        std::memcpy(&word, keys.data(), sizeof word);
+    } else {
+        for (unsigned j = 0; j < 8; ++j) word |= std::uint64_t{keys[j]} << (8 * j);
+    }
+    return word;
+}
+
+// Eight bytes stored from a word, byte 0 first.
+void store_word(std::uint8_t* bytes, std::uint64_t word) noexcept {
+    if constexpr (kLittleEndian) {
+        std::memcpy(bytes, &word, sizeof word);
+    } else {
+        for (unsigned j = 0; j < 8; ++j) bytes[j] = static_cast<std::uint8_t>(word >> (8 * j));
+    }
+}
+
+// R on every byte of a word: the top two bits kept, the low six rotated left
+// by `left` (0..5), no bit crossing into a neighbouring byte.
+constexpr std::uint64_t rotate_every_byte(std::uint64_t word, unsigned left) noexcept {
+    const std::uint64_t top = word & (0xC0u * kEveryByte);
+    const std::uint64_t up = (word & ((0x3Fu >> left) * kEveryByte)) << left;
+    const std::uint64_t down = (word >> (6 - left)) & ((0x3Fu >> (6 - left)) * kEveryByte);
+    return top | up | down;
+}
+
+// position_xor as one word: byte k is the continuation operation at
+// position k applied to the byte 0, with K[k] in byte k of the key word and
+// K[k + 1] in byte k of the word moved down by one byte.
+constexpr std::uint64_t position_xor_word(std::uint64_t keys, unsigned rotate_left,
+                                          CodecDirection direction) noexcept {
+    constexpr std::uint64_t kPositions1To5 = 0x0000FFFFFFFFFF00u;
+    const std::uint64_t next = keys >> 8;
+    const std::uint64_t bytes = direction == CodecDirection::kScramble
+                                    ? rotate_every_byte(~next, rotate_left % 6) ^ keys
+                                    : ~(rotate_every_byte(keys, (6 - rotate_left % 6) % 6) ^ next);
+    return bytes & kPositions1To5;
+}
+
+// What fill_keyed_parts computes, in eleven word stores.  A lead byte of
+// length L starts with its length bits alone set, so byte_map XORs it with
+// ~K[7] cut to its payload bits: 0x1F, 0x0F, 0x07, 0x03 or 0x01.
+void fill_keyed_parts_by_words(CodecTables& tables, const CodecProfile& profile,
+                               CodecDirection direction) noexcept {
+    const std::uint64_t not_k7 = (~unsigned{profile.keys[7]} & 0xFFu) * kEveryByte;
+    // byte_map from 0xC0 on, eight bytes a word: C0..DF have length 2,
+    // E0..EF 3, F0..F7 4, F8..FB 5 and FC..FF 6.
+    constexpr std::uint64_t kPayloadBits[8] = {
+        0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte,
+        0x0Fu * kEveryByte, 0x0Fu * kEveryByte, 0x07u * kEveryByte, 0x0101010103030303u};
+    for (unsigned word = 0; word < 8; ++word) {
+        const unsigned first = 0xC0 + 8 * word;
+        const std::uint64_t bytes = first * kEveryByte + 0x0706050403020100u;
+        store_word(tables.byte_map + first, bytes ^ (not_k7 & kPayloadBits[word]));
+    }
+    // By high nibble: C and D length 2, E length 3; by the low nibble of
+    // 0xF0..0xFF: 0..7 length 4, 8..B length 5, C..F length 6.
+    store_word(tables.lead_xor_high, 0);
+    store_word(tables.lead_xor_high + 8, not_k7 & 0x000F1F1F00000000u);
+    store_word(tables.lead_xor_f, not_k7 & (0x07u * kEveryByte));
+    store_word(tables.lead_xor_f + 8, not_k7 & kPayloadBits[7]);
+    // Profile 0's rotation, which the templates have too: every shift a
+    // constant.
+    store_word(tables.position_xor,
+               position_xor_word(key_word(profile.keys), kRotateLeftBy2, direction));
+}
+
+// Copies of whole tables in vector moves, unrolled, the last one
+// overlapping the one before it.  The compiler turns a plain assignment of
+// the structure into a string move or a library call, whose start-up costs
+// as much as the moves, and the 32-bit build has no vector registers
+// outside functions that ask for them.
+#if VELNOTRA_X86
+constexpr std::size_t kTablesSize = sizeof(CodecTables);
+
+VELNOTRA_TARGET_SSE2 VELNOTRA_REALIGN_STACK void copy_tables_sse2(const CodecTables& from,
+                                                                  CodecTables& to) noexcept {
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    auto* target = reinterpret_cast<unsigned char*>(&to);
+    constexpr std::size_t kLast = kTablesSize - 16;
+#pragma GCC unroll 64
+    for (std::size_t at = 0; at < kLast; at += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kLast),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + kLast)));
+}
+
+VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK void copy_tables_avx2(const CodecTables& from,
+                                                                  CodecTables& to) noexcept {
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    auto* target = reinterpret_cast<unsigned char*>(&to);
+    constexpr std::size_t kLast = kTablesSize - 32;
+#pragma GCC unroll 32
+    for (std::size_t at = 0; at < kLast; at += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + at),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + at)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + kLast),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + kLast)));
+}
+#endif
+
 constexpr CodecTables passphrase_tables(const CodecProfile& profile,
                                         CodecDirection direction) noexcept {
     CodecTables tables{};
@@ -62,42 +198,25 @@ extern const ProfileTables kProfile4Tables = kProfile4TablesValue;
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept {
     const unsigned low = profile.keys[3] & 7u;
-    tables = direction == CodecDirection::kScramble ? kPassphraseTableTemplates.scramble[low]
-                                                    : kPassphraseTableTemplates.unscramble[low];
-    // The XOR of each lead length, in every byte of a word.
-    constexpr unsigned kFirstLead[kLongestSequence + 1] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-    std::uint64_t lead_xor[kLongestSequence + 1] = {};
-    for (std::size_t length = 2; length <= kLongestSequence; ++length) {
-        const unsigned first = kFirstLead[length];
-        lead_xor[length] = (mix_lead_byte(first, length, profile.keys) ^ first) * kEveryByte;
-    }
-    // byte_map from 0xC0 on, eight bytes a word: C0..DF have length 2,
-    // E0..EF 3, F0..F7 4, F8..FB 5 and FC..FF 6.
-    const std::uint64_t word_xor[8] = {
-        lead_xor[2], lead_xor[2],
-        lead_xor[2], lead_xor[2],
-        lead_xor[3], lead_xor[3],
-        lead_xor[4], (lead_xor[5] & 0xFFFFFFFFu) | (lead_xor[6] & 0xFFFFFFFF00000000u)};
-    for (unsigned word = 0; word < 8; ++word) {
-        const unsigned first = 0xC0 + 8 * word;
-        const std::uint64_t bytes = first * kEveryByte + 0x0706050403020100u;
-        const std::uint64_t mapped = bytes ^ word_xor[word];
-        for (unsigned j = 0; j < 8; ++j)
-            tables.byte_map[first + j] = static_cast<std::uint8_t>(mapped >> (8 * j));
-    }
-    const auto byte_of = [](std::uint64_t word) { return static_cast<std::uint8_t>(word); };
-    for (unsigned nibble = 0; nibble < 16; ++nibble) {
-        tables.lead_xor_high[nibble] = nibble == 0xC || nibble == 0xD ? byte_of(lead_xor[2])
-                                       : nibble == 0xE                ? byte_of(lead_xor[3])
-                                                                      : 0;
-        tables.lead_xor_f[nibble] = byte_of(nibble < 8     ? lead_xor[4]
-                                            : nibble < 0xC ? lead_xor[5]
-                                                           : lead_xor[6]);
-    }
-    for (std::size_t position = 1; position < kLongestSequence; ++position)
-        tables.position_xor[position] =
-            table_detail::continuation_byte(0, position, profile, direction);
+    copy_codec_tables(direction == CodecDirection::kScramble
+                          ? kPassphraseTableTemplates.scramble[low]
+                          : kPassphraseTableTemplates.unscramble[low],
+                      tables, cpu_features());
+    fill_keyed_parts_by_words(tables, profile, direction);
+}
+
+void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept {
+#if VELNOTRA_X86
+    if (has_cpu_features(features, kCpuAvx2)) return copy_tables_avx2(from, to);
+    if (has_cpu_features(features, kCpuSse2)) return copy_tables_sse2(from, to);
+#else
+    (void)features;
+#endif
+    to = from;
+}
+
+KeySet compiled_passphrase_key_set(std::uint16_t crc) noexcept {
+    return kCompiledPassphraseKeySets.by_crc[crc & 0xFFu];
 }
 
 namespace profile_detail {

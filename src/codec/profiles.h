@@ -70,12 +70,19 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
     return profile.substitution == &kSubstitutionTable0 && profile.rotate_left == kRotateLeftBy2;
 }
 
-// The tables of a profile with profile 0's parameters and any keys, built
-// from templates that leave out the keyed parts, which are filled in: what
-// every profile-0 call costs beyond its payload, so the lead bytes' entries
-// of byte_map are written eight at a time instead of one by one.
+// The tables of a profile with profile 0's parameters and any keys: a copy
+// of the template for its K[3], then the keyed parts (byte_map from 0xC0 on,
+// position_xor, lead_xor_high and lead_xor_f, about a hundred bytes) in a
+// few word stores.  What every profile-0 call costs beyond its payload.
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept;
+
+// to = from in the widest vector moves the features (CpuFeature bits) allow.
+void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept;
+
+// passphrase_key_set(crc) read from the compiled KeySets: one load instead
+// of seven rotations per call.
+KeySet compiled_passphrase_key_set(std::uint16_t crc) noexcept;
 
 // The passphrase KeySet from the passphrase's CRC-16/CCITT-FALSE: only its
 // low byte counts.  s = (low byte - 3) mod 256, and K[j] is s rotated left by

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "base/cpu_features.h"
 #include "check/crc.h"
 #include "codec/length_header.h"
 #include "codec_test_util.h"
@@ -27,6 +28,10 @@ std::string with_count(std::string scrambled, std::int32_t count) {
     velnotra::write_length_header(count, 37, u8(&scrambled[0]));
     return scrambled;
 }
+
+// Counts up to this one take their scratch area on the stack, above it from
+// the scratch source.
+constexpr std::size_t kStackLimit = velnotra::kLargestStackScratchCount;
 
 // Scratch memory that ends at a no-access page, so a write past the scratch
 // area faults, and whose release checks that it was wiped first.
@@ -98,6 +103,17 @@ InPlace unscramble_in_place_internal(const char* passphrase, const std::string& 
     return {result, text.str().substr(0, scrambled.size())};
 }
 
+// A refused text: -1 through the export and the internal interface, the
+// text untouched, and no scratch memory taken.
+void expect_refused(const std::string& text) {
+    const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
+    EXPECT_EQ(done.result, -1);
+    EXPECT_EQ(done.text, text);
+    GuardedScratch scratch;
+    EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
+    EXPECT_EQ(scratch.allocations(), 0);
+}
+
 // The plain text in bytes 0 to n - 1, a zero byte at n, and the last three
 // scrambled bytes untouched.
 std::string expected_in_place(const std::string& plain, const std::string& scrambled) {
@@ -114,6 +130,8 @@ TEST(PassphraseProfile, RoundTripsInPlace) {
         codec_test::random_utf8(rng, 127),
         codec_test::random_utf8(rng, 128),
         codec_test::random_utf8(rng, 300),
+        codec_test::random_utf8(rng, kStackLimit),
+        codec_test::random_utf8(rng, kStackLimit + 1),
         codec_test::random_utf8(rng, 0x3FFFF),
     };
     for (const std::string& plain : cases) {
@@ -128,9 +146,11 @@ TEST(PassphraseProfile, RoundTripsInPlace) {
         const InPlace internal = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
         EXPECT_EQ(internal.result, 0);
         EXPECT_TRUE(internal.text == done.text);
-        EXPECT_EQ(scratch.allocations(), 1);
+        const int from_source = plain.size() > kStackLimit ? 1 : 0;
+        EXPECT_EQ(scratch.allocations(), from_source);
+        EXPECT_EQ(scratch.releases(), from_source);
+        if (from_source == 0) continue;
         EXPECT_EQ(scratch.last_size(), plain.size() + 5);
-        EXPECT_EQ(scratch.releases(), 1);
         EXPECT_TRUE(scratch.released_wiped());
     }
 }
@@ -154,18 +174,13 @@ TEST(PassphraseProfile, FailuresLeaveTheTextUntouched) {
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        const InPlace done = unscramble_in_place(codec_test::kPassphrase, text);
-        EXPECT_EQ(done.result, -1);
-        EXPECT_EQ(done.text, text);
-        // Nothing is allocated for a text that is refused.
-        GuardedScratch scratch;
-        EXPECT_EQ(unscramble_in_place_internal(codec_test::kPassphrase, text).result, -1);
-        EXPECT_EQ(scratch.allocations(), 0);
+        expect_refused(text);
     }
 }
 
 TEST(PassphraseProfile, LackingScratchMemoryFailsWithTheTextUntouched) {
-    const std::string scrambled = scramble_under(codec_test::kPassphrase, "no memory");
+    const std::string plain = std::string(kStackLimit, 'm') + "no memory";
+    const std::string scrambled = scramble_under(codec_test::kPassphrase, plain);
     GuardedScratch scratch;
     GuardedScratch::fail_allocations();
     const InPlace done = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
@@ -173,6 +188,46 @@ TEST(PassphraseProfile, LackingScratchMemoryFailsWithTheTextUntouched) {
     EXPECT_EQ(done.text, scrambled);
     EXPECT_EQ(scratch.allocations(), 1);
     EXPECT_EQ(scratch.releases(), 0);
+}
+
+// Counts around the largest one on the stack: the stack and the scratch
+// source give the same bytes, also when the count ends inside a sequence
+// (the sequence is read whole into either area), and refuse a text shorter
+// than its count alike, untouched.
+TEST(PassphraseProfile, StackAndSourceScratchAgreeAroundTheLimit) {
+    const std::string tails[] = {"", "\xE2\x82\xAC", "\xFC\x80\x81\x82\x83\x84"};
+    for (std::size_t n = kStackLimit - 1; n <= kStackLimit + 2; ++n) {
+        for (const std::string& tail : tails) {
+            // The count ends on the last byte of the filler, or on the lead
+            // byte of the tail's sequence.
+            const std::size_t filler = tail.empty() ? n : n - 1;
+            const std::string plain = std::string(filler, 'q') + tail;
+            SCOPED_TRACE(testing::Message() << n << " bytes, tail " << tail.size());
+            const std::string scrambled = with_count(scramble_under(codec_test::kPassphrase, plain),
+                                                     static_cast<std::int32_t>(n));
+            const std::string expected = plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
+            EXPECT_EQ(unscramble_in_place(codec_test::kPassphrase, scrambled).text, expected);
+
+            GuardedScratch scratch;
+            const InPlace internal =
+                unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(internal.result, 0);
+            EXPECT_EQ(internal.text, expected);
+            EXPECT_EQ(scratch.allocations(), n > kStackLimit ? 1 : 0);
+            if (n > kStackLimit) {
+                EXPECT_TRUE(scratch.released_wiped());
+            }
+        }
+        // One payload byte short of the count, or a zero byte at its last
+        // counted byte.
+        const std::string full =
+            with_count(scramble_under(codec_test::kPassphrase, std::string(n, 'r')),
+                       static_cast<std::int32_t>(n));
+        std::string zero_inside = full;
+        zero_inside[velnotra::kLengthHeaderSize + n - 1] = '\0';
+        expect_refused(full.substr(0, full.size() - 1));
+        expect_refused(zero_inside);
+    }
 }
 
 // The count may end inside a sequence: the sequence is read whole (never past
@@ -194,21 +249,30 @@ TEST(PassphraseProfile, CountEndingInsideASequence) {
         // The terminator cuts the sequence the count reaches into.
         {"ab\xFC\x80\x80", 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.plain));
-        const std::string scrambled =
-            with_count(scramble_under(codec_test::kPassphrase, c.plain), c.count);
-        const auto n = static_cast<std::size_t>(c.count);
-        const std::string expected = c.plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
-        const InPlace done = unscramble_in_place(codec_test::kPassphrase, scrambled);
-        EXPECT_EQ(done.result, 0);
-        EXPECT_EQ(done.text, expected);
+    // As they are, on the stack, and behind a prefix that takes them to
+    // the scratch source, whose area ends at a guard page.
+    for (const std::size_t prefix : {std::size_t{0}, kStackLimit}) {
+        for (const Case& c : cases) {
+            const std::string plain = std::string(prefix, 'p') + c.plain;
+            const auto n = prefix + static_cast<std::size_t>(c.count);
+            SCOPED_TRACE(testing::PrintToString(c.plain) + " after " + std::to_string(prefix));
+            const std::string scrambled = with_count(scramble_under(codec_test::kPassphrase, plain),
+                                                     static_cast<std::int32_t>(n));
+            const std::string expected = plain.substr(0, n) + '\0' + scrambled.substr(n + 1);
+            const InPlace done = unscramble_in_place(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(done.result, 0);
+            EXPECT_EQ(done.text, expected);
 
-        GuardedScratch scratch;
-        const InPlace internal = unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
-        EXPECT_EQ(internal.result, 0);
-        EXPECT_EQ(internal.text, expected);
-        EXPECT_TRUE(scratch.released_wiped());
+            GuardedScratch scratch;
+            const InPlace internal =
+                unscramble_in_place_internal(codec_test::kPassphrase, scrambled);
+            EXPECT_EQ(internal.result, 0);
+            EXPECT_EQ(internal.text, expected);
+            EXPECT_EQ(scratch.allocations(), prefix == 0 ? 0 : 1);
+            if (prefix != 0) {
+                EXPECT_TRUE(scratch.released_wiped());
+            }
+        }
     }
 }
 
@@ -265,26 +329,68 @@ TEST(PassphraseProfile, WrongPassphraseYieldsOtherBytesOfTheSameShape) {
 }
 
 // The tables built per call give exactly the tables of the definition, for
-// every one of the 256 passphrase KeySets and both directions.
+// every one of the 256 passphrase KeySets and both directions, and for keys
+// no passphrase yields (K[7] with its top bits, K[1] to K[6] as the constant
+// profiles have them).
+void expect_built_tables_are_whole(const velnotra::CodecProfile& profile, unsigned label) {
+    for (const velnotra::CodecDirection direction :
+         {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
+        const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
+        velnotra::CodecTables built;
+        std::memset(&built, 0x5A, sizeof built);
+        velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
+        ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << label;
+        ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << label;
+        ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << label;
+        ASSERT_EQ(built.rotate_left, expected.rotate_left) << label;
+    }
+}
+
 TEST(Passphrase, TablesBuiltAtRunTimeAreTheWholeTables) {
     for (unsigned crc = 0; crc < 256; ++crc) {
-        const velnotra::CodecProfile profile = velnotra::passphrase_profile(
-            velnotra::passphrase_key_set(static_cast<std::uint16_t>(crc)));
-        for (const velnotra::CodecDirection direction :
-             {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
-            const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
-            velnotra::CodecTables built;
-            std::memset(&built, 0x5A, sizeof built);
-            velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
-            ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << crc;
-            ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << crc;
-            ASSERT_EQ(built.rotate_left, expected.rotate_left) << crc;
+        expect_built_tables_are_whole(velnotra::passphrase_profile(velnotra::passphrase_key_set(
+                                          static_cast<std::uint16_t>(crc))),
+                                      crc);
+        // Only the CRC's low byte picks the compiled KeySet.
+        for (const unsigned high : {0x00u, 0x5Au, 0xFFu}) {
+            const auto full = static_cast<std::uint16_t>(high << 8 | crc);
+            ASSERT_EQ(velnotra::compiled_passphrase_key_set(full),
+                      velnotra::passphrase_key_set(full))
+                << full;
         }
+    }
+    const velnotra::KeySet others[] = {velnotra::kProfile1Keys,
+                                       velnotra::kProfile2Keys,
+                                       velnotra::kProfile3Keys,
+                                       velnotra::kProfile4Keys,
+                                       {0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xFF},
+                                       {0x00, 0x01, 0x20, 0x02, 0x10, 0x04, 0x08, 0x80}};
+    unsigned label = 0x100;
+    for (const velnotra::KeySet& keys : others)
+        expect_built_tables_are_whole(velnotra::passphrase_profile(keys), label++);
+}
+
+// The table copy gives the whole tables and stops at their end, at every
+// feature level this processor has.
+TEST(Passphrase, TableCopyIsExactAtEveryFeatureLevel) {
+    struct Guarded {
+        velnotra::CodecTables tables;
+        unsigned char after[32];
+    };
+    const velnotra::CodecTables from = velnotra::make_codec_tables(
+        velnotra::kProfile3Parameters, velnotra::CodecDirection::kUnscramble);
+    for (const unsigned level :
+         {0u, unsigned{velnotra::kCpuSse2}, unsigned{velnotra::kCpuSse2 | velnotra::kCpuAvx2}}) {
+        if (!velnotra::has_cpu_features(velnotra::cpu_features(), level)) continue;
+        Guarded to;
+        std::memset(&to, 0x5A, sizeof to);
+        velnotra::copy_codec_tables(from, to.tables, level);
+        EXPECT_EQ(std::memcmp(&to.tables, &from, sizeof from), 0) << level;
+        for (const unsigned char byte : to.after) ASSERT_EQ(byte, 0x5A) << level;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "check/crc_kernels.h"
 #include "codec/codec_kernels.h"
 #include "codec/length_header.h"
+#include "codec/passphrase_codec.h"
 #include "codec/profiles.h"
 #include "codec/scramble_scheme.h"
 #include "guarded_buffer.h"
@@ -271,6 +272,54 @@ TEST(ExportFastPaths, LengthHeaderUnscramblerGivesThePlainBytes) {
             at_both_guards(std::string(cut, '\x83'), [&](const char* text) {
                 GuardedBuffer no_access(0);
                 ASSERT_EQ(v0850872(text, no_access.data()), -1) << cut << " header bytes";
+            });
+        }
+    });
+}
+
+// --- profile 0 in place, against the per-byte form
+
+// The text w0819378 leaves: the plain form's bytes over the first n bytes,
+// a terminator, the rest untouched; or the text itself when it holds fewer
+// than n payload bytes.
+std::string reference_in_place(const velnotra::CodecProfile& profile, const std::string& text) {
+    const auto n = static_cast<std::size_t>(f0252503(text.c_str()));
+    const std::string payload = text.substr(4, text.find('\0', 4) - 4);
+    if (n == 0 || payload.size() < n) return text;
+    std::string plain(velnotra::unscrambled_size_limit(n), '\0');
+    velnotra::unscramble_payload(profile, reinterpret_cast<const unsigned char*>(payload.c_str()),
+                                 n, reinterpret_cast<unsigned char*>(&plain[0]));
+    return plain.substr(0, n) + '\0' + text.substr(n + 1);
+}
+
+// Scrambled texts of every length and foreign bytes behind a header that
+// counts them all, under passphrases of several KeySets.
+TEST(ExportFastPaths, PassphraseUnscramblerGivesThePlainBytes) {
+    const char* passphrases[] = {"", "correct horse", "\xC3\xA9t\xC3\xA9"};
+    with_every_codec_kernel([&] {
+        for (const char* passphrase : passphrases) {
+            const velnotra::CodecProfile profile =
+                velnotra::passphrase_profile(velnotra::key_set_for_passphrase(
+                    reinterpret_cast<const unsigned char*>(passphrase)));
+            for_every_text(1504, [&](const std::string& bytes, const std::string& what) {
+                if (bytes.empty()) return;
+                for (const bool foreign : {false, true}) {
+                    std::string text(bytes.size() + 4, '\0');
+                    velnotra::write_length_header(static_cast<std::int32_t>(bytes.size()), 21,
+                                                  reinterpret_cast<unsigned char*>(&text[0]));
+                    if (foreign) {
+                        text.replace(4, bytes.size(), bytes);
+                    } else {
+                        velnotra::scramble_payload(
+                            profile, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size(), reinterpret_cast<unsigned char*>(&text[4]));
+                    }
+                    const std::string expected = reference_in_place(profile, text);
+                    GuardedBuffer buffer = GuardedBuffer::text(text);
+                    const std::int32_t result = w0819378(passphrase, buffer.data());
+                    ASSERT_EQ(result, expected == text ? -1 : 0) << what;
+                    ASSERT_EQ(hex(buffer.str().substr(0, text.size())), hex(expected)) << what;
+                }
             });
         }
     });
