@@ -130,7 +130,7 @@ void unscramble_through(const CodecProfile& profile, unsigned char* text, std::s
 }  // namespace
 
 KeySet key_set_for_passphrase(const unsigned char* passphrase) noexcept {
-    return compiled_passphrase_key_set(crc16_ccitt_false(passphrase, measure_text(passphrase)));
+    return compiled_passphrase_key_set(crc16_ccitt_false_text(passphrase));
 }
 
 std::int32_t scramble_with_passphrase(const unsigned char* passphrase, const unsigned char* text,
