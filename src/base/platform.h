@@ -32,3 +32,9 @@
 #else
 #define VELNOTRA_REALIGN_STACK
 #endif
+
+// Kernels that find a terminator read whole aligned blocks around it: inside
+// its page, so nothing can fault, but past the end of the text's own object,
+// which AddressSanitizer would report as an overflow.  The functions that do
+// are not instrumented.
+#define VELNOTRA_READS_AROUND_TEXT __attribute__((no_sanitize_address))

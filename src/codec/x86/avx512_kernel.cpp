@@ -418,10 +418,10 @@ VELNOTRA_KERNEL_TARGET inline std::size_t first_zero(__m512i bytes) noexcept {
 // terminator has turned up before it, so no page past the terminator's is
 // touched.  The bytes of the first block before the text are not loaded
 // (they count as non-zero); those after the terminator are loaded but decide
-// nothing.  Every load is a masked one, which address checking leaves alone:
-// these blocks reach outside the text by design.
-VELNOTRA_KERNEL_TARGET inline std::size_t measure_short(const unsigned char* text,
-                                                        std::size_t limit) noexcept {
+// nothing.  These blocks reach outside the text by design, so the function
+// is not instrumented for address checking.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_short(
+    const unsigned char* text, std::size_t limit) noexcept {
     constexpr std::size_t kWidth = 64;
     const auto address = reinterpret_cast<std::uintptr_t>(text);
     const std::size_t skip = address & (kWidth - 1);
