@@ -115,7 +115,7 @@ std::size_t checked_count(const unsigned char* text) noexcept {
     return n;
 }
 
-// Unscrambles the n payload bytes into the zero-filled scratch area of
+// Unscrambles the n payload bytes into the scratch area of
 // unscrambled_size_limit(n) bytes, then overwrites the text with them.
 void unscramble_through(const CodecProfile& profile, unsigned char* text, std::size_t n,
                         unsigned char* scratch) noexcept {
