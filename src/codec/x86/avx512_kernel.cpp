@@ -126,6 +126,14 @@ class Avx512Block {
     }
 
   private:
+    // Whether the count bytes at text lie in one page, where loading any of them
+    // touches no page the text does not reach.  Masked loads, which address
+    // checking leaves alone.
+    inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
+        constexpr std::uintptr_t kPage = 4096;
+        return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
+    }
+
     // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
     // build makes it by a vector compare: it would make a 64-bit integer in
     // two halves and move it into a mask register through memory, a stall
@@ -445,6 +453,14 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measure_short(const unsigned char* tex
     }
 }
 
+// Whether the count bytes at text lie in one page, where loading any of them
+// touches no page the text does not reach.  Masked loads, which address
+// checking leaves alone.
+inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
+}
+
 // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
 // build makes it by a vector compare: it would make a 64-bit integer in two
 // halves and move it into a mask register through memory.
@@ -529,15 +545,18 @@ VELNOTRA_KERNEL_TARGET inline void store_first_bytes(unsigned char* out, __m512i
 // The short path proper: the count bytes at in (at most two blocks), when
 // none of them is a lead byte; returns false, having written nothing,
 // otherwise.  A text to scramble is ASCII as a rule, which needs only the
-// first half of the map; a scrambled one reaches into both.
-template <CodecDirection kDirection>
+// first half of the map; a scrambled one reaches into both.  With
+// kUnmeasured the bytes are not known to be free of zeros, and a zero among
+// them is refused as a lead byte is.
+template <CodecDirection kDirection, bool kUnmeasured = false>
 VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& tables,
                                                         const unsigned char* in, std::size_t count,
                                                         unsigned char* out) noexcept {
     constexpr std::size_t kWidth = 64;
     if (count == 0) return true;
     const __m512i lead = _mm512_set1_epi8(static_cast<char>(0xC0));
-    const __m512i first = _mm512_maskz_loadu_epi8(first_bytes(count), in);
+    const __mmask64 first_present = first_bytes(count);
+    const __m512i first = _mm512_maskz_loadu_epi8(first_present, in);
     if (count <= kWidth) {
         if (kDirection == CodecDirection::kScramble) {
             const __mmask64 high = _mm512_movepi8_mask(first);
@@ -547,12 +566,15 @@ VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& table
             }
         }
         const __mmask64 leads = _mm512_cmpge_epu8_mask(first, lead);
-        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        const __mmask64 zeros =
+            kUnmeasured ? _mm512_mask_testn_epi8_mask(first_present, first, first) : 0;
+        if (!_kortestz_mask64_u8(leads, zeros)) return false;
         store_first_bytes(out, map_single_bytes(tables, first), count);
         return true;
     }
     // Two blocks: the first stored whole, the last 64 bytes after it.
-    const __m512i second = _mm512_maskz_loadu_epi8(first_bytes(count - kWidth), in + kWidth);
+    const __mmask64 second_present = first_bytes(count - kWidth);
+    const __m512i second = _mm512_maskz_loadu_epi8(second_present, in + kWidth);
     __m512i first_out;
     __m512i second_out;
     if (kDirection == CodecDirection::kScramble &&
@@ -562,7 +584,11 @@ VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& table
         second_out = map_low_bytes(tables, second);
     } else {
         const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second), lead);
-        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        const __mmask64 zeros =
+            kUnmeasured ? _kor_mask64(_mm512_testn_epi8_mask(first, first),
+                                      _mm512_mask_testn_epi8_mask(second_present, second, second))
+                        : 0;
+        if (!_kortestz_mask64_u8(leads, zeros)) return false;
         first_out = map_single_bytes(tables, first);
         second_out = map_single_bytes(tables, second);
     }
@@ -590,6 +616,12 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     unsigned char* out) noexcept {
     if (profile.tables == nullptr || count > kShortText)
         return avx512_unscramble_rest(profile, payload, count, kNotMeasured, out);
+    // Bytes within the payload's page can be loaded before they are known to
+    // precede its terminator; a zero among them sends the text the measuring
+    // way.  The common case: one pass over the bytes instead of two.
+    if (within_page(payload, count) && translate_short_text<CodecDirection::kUnscramble, true>(
+                                           profile.tables->unscramble, payload, count, out))
+        return count;
     const std::size_t present = measure_short(payload, count);
     if (translate_short_text<CodecDirection::kUnscramble>(profile.tables->unscramble, payload,
                                                           present, out))
