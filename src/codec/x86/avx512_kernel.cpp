@@ -126,14 +126,6 @@ class Avx512Block {
     }
 
   private:
-    // Whether the count bytes at text lie in one page, where loading any of them
-    // touches no page the text does not reach.  Masked loads, which address
-    // checking leaves alone.
-    inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
-        constexpr std::uintptr_t kPage = 4096;
-        return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
-    }
-
     // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
     // build makes it by a vector compare: it would make a 64-bit integer in
     // two halves and move it into a mask register through memory, a stall
@@ -461,6 +453,21 @@ inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
     return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
 }
 
+// measure_short(text, kShortText + 1) for a text whose first kShortText + 1
+// bytes lie in one page: two unaligned blocks loaded at once, no loop.
+VELNOTRA_KERNEL_TARGET inline std::size_t measure_short_in_page(
+    const unsigned char* text) noexcept {
+    constexpr std::size_t kWidth = 64;
+    static_assert(kShortText == 2 * kWidth);
+    const __m512i first = _mm512_maskz_loadu_epi8(kAllBytes, text);
+    const __m512i second = _mm512_maskz_loadu_epi8(kAllBytes, text + kWidth);
+    const __mmask64 first_zeros = _mm512_testn_epi8_mask(first, first);
+    if (!_kortestz_mask64_u8(first_zeros, first_zeros)) return first_zero(first);
+    const __mmask64 second_zeros = _mm512_testn_epi8_mask(second, second);
+    if (!_kortestz_mask64_u8(second_zeros, second_zeros)) return kWidth + first_zero(second);
+    return text[kShortText] == 0 ? kShortText : kShortText + 1;
+}
+
 // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
 // build makes it by a vector compare: it would make a 64-bit integer in two
 // halves and move it into a mask register through memory.
@@ -603,7 +610,8 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_t
     const CodecProfile& profile, const unsigned char* text, unsigned char* out) noexcept {
     std::size_t measured = kShortText + 1;
     if (profile.tables != nullptr) {
-        measured = measure_short(text, kShortText + 1);
+        measured = within_page(text, kShortText + 1) ? measure_short_in_page(text)
+                                                     : measure_short(text, kShortText + 1);
         if (measured <= kShortText && translate_short_text<CodecDirection::kScramble>(
                                           profile.tables->scramble, text, measured, out))
             return measured;
