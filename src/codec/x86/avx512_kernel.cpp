@@ -625,11 +625,15 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     if (profile.tables == nullptr || count > kShortText)
         return avx512_unscramble_rest(profile, payload, count, kNotMeasured, out);
     // Bytes within the payload's page can be loaded before they are known to
-    // precede its terminator; a zero among them sends the text the measuring
-    // way.  The common case: one pass over the bytes instead of two.
-    if (within_page(payload, count) && translate_short_text<CodecDirection::kUnscramble, true>(
-                                           profile.tables->unscramble, payload, count, out))
-        return count;
+    // precede its terminator: one pass over the bytes instead of two.  A text
+    // it leaves holds a lead byte as a rule (a zero among the counted bytes
+    // is rare), and goes to the block loop without a second try.
+    if (within_page(payload, count)) {
+        if (translate_short_text<CodecDirection::kUnscramble, true>(profile.tables->unscramble,
+                                                                    payload, count, out))
+            return count;
+        return avx512_unscramble_rest(profile, payload, count, measure_short(payload, count), out);
+    }
     const std::size_t present = measure_short(payload, count);
     if (translate_short_text<CodecDirection::kUnscramble>(profile.tables->unscramble, payload,
                                                           present, out))
