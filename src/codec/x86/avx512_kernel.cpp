@@ -445,6 +445,29 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_sho
     }
 }
 
+// Whether the count bytes at text lie in one page, where loading any of them
+// touches no page the text does not reach.  Masked loads, which address
+// checking leaves alone.
+inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
+}
+
+// measure_short(text, kShortText + 1) for a text whose first kShortText + 1
+// bytes lie in one page: two unaligned blocks loaded at once, no loop.
+VELNOTRA_KERNEL_TARGET inline std::size_t measure_short_in_page(
+    const unsigned char* text) noexcept {
+    constexpr std::size_t kWidth = 64;
+    static_assert(kShortText == 2 * kWidth);
+    const __m512i first = _mm512_maskz_loadu_epi8(kAllBytes, text);
+    const __m512i second = _mm512_maskz_loadu_epi8(kAllBytes, text + kWidth);
+    const __mmask64 first_zeros = _mm512_testn_epi8_mask(first, first);
+    if (!_kortestz_mask64_u8(first_zeros, first_zeros)) return first_zero(first);
+    const __mmask64 second_zeros = _mm512_testn_epi8_mask(second, second);
+    if (!_kortestz_mask64_u8(second_zeros, second_zeros)) return kWidth + first_zero(second);
+    return text[kShortText] == 0 ? kShortText : kShortText + 1;
+}
+
 // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
 // build makes it by a vector compare: it would make a 64-bit integer in two
 // halves and move it into a mask register through memory.
@@ -529,15 +552,18 @@ VELNOTRA_KERNEL_TARGET inline void store_first_bytes(unsigned char* out, __m512i
 // The short path proper: the count bytes at in (at most two blocks), when
 // none of them is a lead byte; returns false, having written nothing,
 // otherwise.  A text to scramble is ASCII as a rule, which needs only the
-// first half of the map; a scrambled one reaches into both.
-template <CodecDirection kDirection>
+// first half of the map; a scrambled one reaches into both.  With
+// kUnmeasured the bytes are not known to be free of zeros, and a zero among
+// them is refused as a lead byte is.
+template <CodecDirection kDirection, bool kUnmeasured = false>
 VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& tables,
                                                         const unsigned char* in, std::size_t count,
                                                         unsigned char* out) noexcept {
     constexpr std::size_t kWidth = 64;
     if (count == 0) return true;
     const __m512i lead = _mm512_set1_epi8(static_cast<char>(0xC0));
-    const __m512i first = _mm512_maskz_loadu_epi8(first_bytes(count), in);
+    const __mmask64 first_present = first_bytes(count);
+    const __m512i first = _mm512_maskz_loadu_epi8(first_present, in);
     if (count <= kWidth) {
         if (kDirection == CodecDirection::kScramble) {
             const __mmask64 high = _mm512_movepi8_mask(first);
@@ -547,12 +573,15 @@ VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& table
             }
         }
         const __mmask64 leads = _mm512_cmpge_epu8_mask(first, lead);
-        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        const __mmask64 zeros =
+            kUnmeasured ? _mm512_mask_testn_epi8_mask(first_present, first, first) : 0;
+        if (!_kortestz_mask64_u8(leads, zeros)) return false;
         store_first_bytes(out, map_single_bytes(tables, first), count);
         return true;
     }
     // Two blocks: the first stored whole, the last 64 bytes after it.
-    const __m512i second = _mm512_maskz_loadu_epi8(first_bytes(count - kWidth), in + kWidth);
+    const __mmask64 second_present = first_bytes(count - kWidth);
+    const __m512i second = _mm512_maskz_loadu_epi8(second_present, in + kWidth);
     __m512i first_out;
     __m512i second_out;
     if (kDirection == CodecDirection::kScramble &&
@@ -562,7 +591,11 @@ VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& table
         second_out = map_low_bytes(tables, second);
     } else {
         const __mmask64 leads = _mm512_cmpge_epu8_mask(_mm512_max_epu8(first, second), lead);
-        if (!_kortestz_mask64_u8(leads, leads)) return false;
+        const __mmask64 zeros =
+            kUnmeasured ? _kor_mask64(_mm512_testn_epi8_mask(first, first),
+                                      _mm512_mask_testn_epi8_mask(second_present, second, second))
+                        : 0;
+        if (!_kortestz_mask64_u8(leads, zeros)) return false;
         first_out = map_single_bytes(tables, first);
         second_out = map_single_bytes(tables, second);
     }
@@ -577,7 +610,8 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_t
     const CodecProfile& profile, const unsigned char* text, unsigned char* out) noexcept {
     std::size_t measured = kShortText + 1;
     if (profile.tables != nullptr) {
-        measured = measure_short(text, kShortText + 1);
+        measured = within_page(text, kShortText + 1) ? measure_short_in_page(text)
+                                                     : measure_short(text, kShortText + 1);
         if (measured <= kShortText && translate_short_text<CodecDirection::kScramble>(
                                           profile.tables->scramble, text, measured, out))
             return measured;
@@ -590,6 +624,16 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     unsigned char* out) noexcept {
     if (profile.tables == nullptr || count > kShortText)
         return avx512_unscramble_rest(profile, payload, count, kNotMeasured, out);
+    // Bytes within the payload's page can be loaded before they are known to
+    // precede its terminator: one pass over the bytes instead of two.  A text
+    // it leaves holds a lead byte as a rule (a zero among the counted bytes
+    // is rare), and goes to the block loop without a second try.
+    if (within_page(payload, count)) {
+        if (translate_short_text<CodecDirection::kUnscramble, true>(profile.tables->unscramble,
+                                                                    payload, count, out))
+            return count;
+        return avx512_unscramble_rest(profile, payload, count, measure_short(payload, count), out);
+    }
     const std::size_t present = measure_short(payload, count);
     if (translate_short_text<CodecDirection::kUnscramble>(profile.tables->unscramble, payload,
                                                           present, out))
