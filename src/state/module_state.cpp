@@ -99,11 +99,12 @@ void seed_thread_random(std::uint32_t seed) noexcept {
 
 namespace {
 // Trivially destructible, so it neither pins the library nor leaks on
-// dlclose; each thread starts from the initial state.  Initial-exec: four
-// bytes of the static TLS block, read at a fixed offset from the thread
-// pointer instead of through __tls_get_addr on every draw.
-__attribute__((tls_model("initial-exec"))) thread_local std::uint32_t thread_random_state =
-    kThreadRandomInitialState;
+// dlclose; each thread starts from the initial state.  The default (global
+// dynamic) model is kept on purpose: initial-exec would spare a
+// __tls_get_addr call per draw, but a library that hosts load with dlopen
+// would then need room in the static TLS block and could fail to load in a
+// process that has used it up.
+thread_local std::uint32_t thread_random_state = kThreadRandomInitialState;
 }  // namespace
 
 bool thread_random_available() noexcept {
