@@ -446,8 +446,9 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_sho
 }
 
 // Whether the count bytes at text lie in one page, where loading any of them
-// touches no page the text does not reach.  Masked loads, which address
-// checking leaves alone.
+// touches no page the text does not reach.  The functions that load such
+// bytes before they are known to precede the terminator are not
+// instrumented for address checking.
 inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
     constexpr std::uintptr_t kPage = 4096;
     return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
@@ -455,7 +456,7 @@ inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
 
 // measure_short(text, kShortText + 1) for a text whose first kShortText + 1
 // bytes lie in one page: two unaligned blocks loaded at once, no loop.
-VELNOTRA_KERNEL_TARGET inline std::size_t measure_short_in_page(
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_short_in_page(
     const unsigned char* text) noexcept {
     constexpr std::size_t kWidth = 64;
     static_assert(kShortText == 2 * kWidth);
@@ -556,9 +557,9 @@ VELNOTRA_KERNEL_TARGET inline void store_first_bytes(unsigned char* out, __m512i
 // kUnmeasured the bytes are not known to be free of zeros, and a zero among
 // them is refused as a lead byte is.
 template <CodecDirection kDirection, bool kUnmeasured = false>
-VELNOTRA_KERNEL_TARGET inline bool translate_short_text(const CodecTables& tables,
-                                                        const unsigned char* in, std::size_t count,
-                                                        unsigned char* out) noexcept {
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool translate_short_text(
+    const CodecTables& tables, const unsigned char* in, std::size_t count,
+    unsigned char* out) noexcept {
     constexpr std::size_t kWidth = 64;
     if (count == 0) return true;
     const __m512i lead = _mm512_set1_epi8(static_cast<char>(0xC0));
