@@ -677,11 +677,79 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i fold_lanes_512(__m512i a3) noexcep
                          _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
 }
 
+// The register as the first W message bits of a 64-byte vector in memory
+// order that starts `shift` bits before the message (negative when it starts
+// after the message's start): its bytes, most significant first, moved up by
+// shift bits across the 64-bit elements.  Counts from 64 on, and negative
+// ones read as unsigned, shift an element to zero.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i register_vector_512(Register reg,
+                                                                  long long shift) noexcept {
+    const std::uint64_t bytes = sizeof(Register) == 2
+                                    ? __builtin_bswap16(static_cast<std::uint16_t>(reg))
+                                    : __builtin_bswap32(static_cast<std::uint32_t>(reg));
+    const __m512i value = _mm512_set1_epi64(static_cast<long long>(bytes));
+    const __m512i element_bits = _mm512_set_epi64(448, 384, 320, 256, 192, 128, 64, 0);
+    const __m512i up = _mm512_sub_epi64(_mm512_set1_epi64(shift), element_bits);
+    const __m512i down = _mm512_sub_epi64(element_bits, _mm512_set1_epi64(shift));
+    // The zero-masked shifts, for the reason given at broadcast_512.
+    return _mm512_or_si512(_mm512_maskz_sllv_epi64(0xFF, value, up),
+                           _mm512_maskz_srlv_epi64(0xFF, value, down));
+}
+
+// Messages of 32 to 255 bytes: one to four vectors that end where the
+// message ends, the first one starting up to 63 bytes before it.  The bytes
+// before the message are masked off at the load (so they are never read)
+// and stand as zero, which leaves the message's polynomial as it is; the
+// register joins the bytes where the message starts.  The vectors fold
+// straight onto the last one, its four lanes onto its last lane.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register short_range_512(Register reg,
+                                                               const unsigned char* data,
+                                                               std::size_t size) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m512i reverse = broadcast_512(byte_reverse_128());
+    const auto vectors = static_cast<unsigned>((size + 63) / 64);
+    const auto before = static_cast<unsigned>(64 * vectors - size);
+    const unsigned char* const start = data - before;
+    const long long shift = 8 * static_cast<long long>(before);
+    const __m512i first =
+        _mm512_xor_si512(_mm512_maskz_loadu_epi8(~std::uint64_t{0} << before, start),
+                         register_vector_512(reg, shift));
+    __m512i acc = _mm512_shuffle_epi8(first, reverse);
+    if (vectors >= 2) {
+        // The register reaches into the second vector when the first holds
+        // fewer of the message's bytes than the register has.
+        __m512i second = _mm512_loadu_si512(start + 64);
+        if (64 - before < sizeof(Register))
+            second = _mm512_xor_si512(second, register_vector_512(reg, shift - 512));
+        second = _mm512_shuffle_epi8(second, reverse);
+        if (vectors == 2) {
+            acc = fold_512(acc, pair_512(C::by_512), second);
+        } else {
+            const __m512i third = load_block_512(start + 128, reverse);
+            if (vectors == 3) {
+                acc = fold_512(acc, pair_512(C::by_1024),
+                               fold_512(second, pair_512(C::by_512), third));
+            } else {
+                const __m512i fourth = load_block_512(start + 192, reverse);
+                acc = fold_512(acc, pair_512(C::by_1536),
+                               fold_512(second, pair_512(C::by_1024),
+                                        fold_512(third, pair_512(C::by_512), fourth)));
+            }
+        }
+    }
+    return reduce_128<Register>(fold_lanes_512<Register>(acc));
+}
+
 // Four accumulators of 64 bytes, 256 bytes a step.
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const unsigned char* data,
                                                          std::size_t size) noexcept {
-    if (size < 256) return clmul_256(reg, data, size);
+    if (size < 256) {
+        if (size < 32) return clmul_256(reg, data, size);
+        return short_range_512(reg, data, size);
+    }
     using C = ClmulConstants<Register>;
     const __m512i reverse = broadcast_512(byte_reverse_128());
     __m512i a0 =
