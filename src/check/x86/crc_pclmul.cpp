@@ -677,24 +677,34 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i fold_lanes_512(__m512i a3) noexcep
                          _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
 }
 
+// The byte offsets 0 to 63 of a vector.
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i byte_offsets_512() noexcept {
+    return _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
+                            0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
+                            0x0F0E0D0C0B0A0908, 0x0706050403020100);
+}
+
 // The register as the first W message bits of a 64-byte vector in memory
-// order that starts `shift` bits before the message (negative when it starts
-// after the message's start): its bytes, most significant first, moved up by
-// shift bits across the 64-bit elements.  Counts from 64 on, and negative
-// ones read as unsigned, shift an element to zero.
+// order whose byte `at` is the message's first (at may be negative or past
+// the vector, the bytes taken modulo 256): its bytes, most significant
+// first, at at to at + W/8 - 1, zero elsewhere.  Byte j of the vector takes
+// register byte (j - at) mod 4 from a broadcast of the register rotated by
+// at, under the mask of the bytes whose j - at lies in 0 to W/8 - 1.  Masks
+// and broadcasts from 32-bit values, so that 32-bit code needs no 64-bit
+// value from memory.
 template <typename Register>
-VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i register_vector_512(Register reg,
-                                                                  long long shift) noexcept {
-    const std::uint64_t bytes = sizeof(Register) == 2
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i register_vector_512(Register reg, int at) noexcept {
+    const std::uint32_t bytes = sizeof(Register) == 2
                                     ? __builtin_bswap16(static_cast<std::uint16_t>(reg))
                                     : __builtin_bswap32(static_cast<std::uint32_t>(reg));
-    const __m512i value = _mm512_set1_epi64(static_cast<long long>(bytes));
-    const __m512i element_bits = _mm512_set_epi64(448, 384, 320, 256, 192, 128, 64, 0);
-    const __m512i up = _mm512_sub_epi64(_mm512_set1_epi64(shift), element_bits);
-    const __m512i down = _mm512_sub_epi64(element_bits, _mm512_set1_epi64(shift));
-    // The zero-masked shifts, for the reason given at broadcast_512.
-    return _mm512_or_si512(_mm512_maskz_sllv_epi64(0xFF, value, up),
-                           _mm512_maskz_srlv_epi64(0xFF, value, down));
+    const unsigned rotate = 8u * (static_cast<unsigned>(at) & 3u);
+    const std::uint32_t rotated =
+        rotate == 0 ? bytes : (bytes << rotate) | (bytes >> (32u - rotate));
+    const __m512i from_start =
+        _mm512_sub_epi8(byte_offsets_512(), _mm512_set1_epi8(static_cast<char>(at)));
+    const __mmask64 inside =
+        _mm512_cmplt_epu8_mask(from_start, _mm512_set1_epi8(static_cast<char>(sizeof(Register))));
+    return _mm512_maskz_mov_epi8(inside, _mm512_set1_epi32(static_cast<int>(rotated)));
 }
 
 // Messages of 32 to 255 bytes: one to four vectors that end where the
@@ -712,17 +722,18 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register short_range_512(Register reg,
     const auto vectors = static_cast<unsigned>((size + 63) / 64);
     const auto before = static_cast<unsigned>(64 * vectors - size);
     const unsigned char* const start = data - before;
-    const long long shift = 8 * static_cast<long long>(before);
-    const __m512i first =
-        _mm512_xor_si512(_mm512_maskz_loadu_epi8(~std::uint64_t{0} << before, start),
-                         register_vector_512(reg, shift));
+    const int at = static_cast<int>(before);
+    const __mmask64 message =
+        _mm512_cmpge_epu8_mask(byte_offsets_512(), _mm512_set1_epi8(static_cast<char>(before)));
+    const __m512i bytes = _mm512_maskz_loadu_epi8(message, start);
+    const __m512i first = _mm512_xor_si512(bytes, register_vector_512(reg, at));
     __m512i acc = _mm512_shuffle_epi8(first, reverse);
     if (vectors >= 2) {
         // The register reaches into the second vector when the first holds
         // fewer of the message's bytes than the register has.
         __m512i second = _mm512_loadu_si512(start + 64);
         if (64 - before < sizeof(Register))
-            second = _mm512_xor_si512(second, register_vector_512(reg, shift - 512));
+            second = _mm512_xor_si512(second, register_vector_512(reg, at - 64));
         second = _mm512_shuffle_epi8(second, reverse);
         if (vectors == 2) {
             acc = fold_512(acc, pair_512(C::by_512), second);
