@@ -758,7 +758,10 @@ template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const unsigned char* data,
                                                          std::size_t size) noexcept {
     if (size < 256) {
-        if (size < 32) return clmul_256(reg, data, size);
+        // In 32-bit code a single vector measured slower than the four
+        // blocks of the narrower kernel, whose loads do not wait for the
+        // length; from two vectors on the vectors are faster.
+        if (size < 32 || (sizeof(void*) < 8 && size <= 64)) return clmul_256(reg, data, size);
         return short_range_512(reg, data, size);
     }
     using C = ClmulConstants<Register>;
