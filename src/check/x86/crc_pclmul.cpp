@@ -59,6 +59,12 @@ struct ClmulConstants {
     static constexpr FoldPair by_1536 = fold_pair(1536, model);
     static constexpr FoldPair by_2048 = fold_pair(2048, model);
     static constexpr std::uint64_t x_64_plus_width = x_power_mod(64 + model.width, model);
+    // The four lanes of a 512-bit accumulator moved onto the last lane's
+    // place and on by W bits, for the reduction.
+    static constexpr FoldPair by_384_plus_width = fold_pair(384 + model.width, model);
+    static constexpr FoldPair by_256_plus_width = fold_pair(256 + model.width, model);
+    static constexpr FoldPair by_128_plus_width = fold_pair(128 + model.width, model);
+    static constexpr FoldPair by_width = fold_pair(model.width, model);
     static constexpr std::uint64_t barrett = barrett_quotient_low(model);
 };
 
@@ -102,19 +108,14 @@ VELNOTRA_TARGET_PCLMUL inline __m128i register_block(Register reg) noexcept {
     return _mm_set_epi32(static_cast<int>(std::uint32_t{reg} << shift), 0, 0, 0);
 }
 
-// The register for an accumulator: A x^W mod P.
+// The register for a value T of fewer than 64 + W bits: T mod P.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
+VELNOTRA_TARGET_PCLMUL inline Register barrett_128(__m128i value) noexcept {
     using C = ClmulConstants<Register>;
     constexpr int width_bytes = static_cast<int>(sizeof(Register));
-    const __m128i x_64_plus_width = _mm_set_epi64x(0, static_cast<long long>(C::x_64_plus_width));
     // Low word the Barrett quotient, high word P without x^W.
     const __m128i barrett = _mm_set_epi64x(static_cast<long long>(C::model.low_terms),
                                            static_cast<long long>(C::barrett));
-    // With A = H x^64 + L: A x^W == H (x^(64+W) mod P) + L x^W = T, a value
-    // of fewer than 64 + W bits.
-    const __m128i value = _mm_xor_si128(_mm_clmulepi64_si128(acc, x_64_plus_width, 0x01),
-                                        _mm_slli_si128(_mm_move_epi64(acc), width_bytes));
     // Barrett: with T = U x^W + V, q = floor(T / P) = U + floor(U q_low / x^64)
     // (q_low the quotient of x^(64+W) by P without its x^64 term), and the
     // remainder is V + q P mod x^W, whose low W bits are V + q (P - x^W).
@@ -123,6 +124,19 @@ VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
         _mm_xor_si128(_mm_srli_si128(_mm_clmulepi64_si128(upper, barrett, 0x00), 8), upper);
     const __m128i remainder = _mm_xor_si128(_mm_clmulepi64_si128(quotient, barrett, 0x10), value);
     return static_cast<Register>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(remainder)));
+}
+
+// The register for an accumulator: A x^W mod P.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
+    using C = ClmulConstants<Register>;
+    constexpr int width_bytes = static_cast<int>(sizeof(Register));
+    const __m128i x_64_plus_width = _mm_set_epi64x(0, static_cast<long long>(C::x_64_plus_width));
+    // With A = H x^64 + L: A x^W == H (x^(64+W) mod P) + L x^W = T, a value
+    // of fewer than 64 + W bits.
+    const __m128i value = _mm_xor_si128(_mm_clmulepi64_si128(acc, x_64_plus_width, 0x01),
+                                        _mm_slli_si128(_mm_move_epi64(acc), width_bytes));
+    return barrett_128<Register>(value);
 }
 
 // Byte shifts for _mm_shuffle_epi8: the 16 bytes from kByteShifts + 16 - r
@@ -707,12 +721,33 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i register_vector_512(Register reg, 
     return _mm512_maskz_mov_epi8(inside, _mm512_set1_epi32(static_cast<int>(rotated)));
 }
 
+// The register for a 512-bit accumulator: its lanes moved onto the last
+// one's place and on by W bits at once, each a value of fewer than 64 + W
+// bits, and their sum reduced.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register reduce_512(__m512i acc) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m512i by_lane = _mm512_set_epi64(static_cast<long long>(C::by_width.high),
+                                             static_cast<long long>(C::by_width.low),
+                                             static_cast<long long>(C::by_128_plus_width.high),
+                                             static_cast<long long>(C::by_128_plus_width.low),
+                                             static_cast<long long>(C::by_256_plus_width.high),
+                                             static_cast<long long>(C::by_256_plus_width.low),
+                                             static_cast<long long>(C::by_384_plus_width.high),
+                                             static_cast<long long>(C::by_384_plus_width.low));
+    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(acc, by_lane, 0x00),
+                                           _mm512_clmulepi64_epi128(acc, by_lane, 0x11));
+    return barrett_128<Register>(
+        _mm_xor_si128(_mm_xor_si128(extract_lane_512<0>(moved), extract_lane_512<1>(moved)),
+                      _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(moved))));
+}
+
 // Messages of 32 to 255 bytes: one to four vectors that end where the
 // message ends, the first one starting up to 63 bytes before it.  The bytes
 // before the message are masked off at the load (so they are never read)
 // and stand as zero, which leaves the message's polynomial as it is; the
 // register joins the bytes where the message starts.  The vectors fold
-// straight onto the last one, its four lanes onto its last lane.
+// straight onto the last one, whose four lanes reduce at once.
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register short_range_512(Register reg,
                                                                const unsigned char* data,
@@ -750,7 +785,7 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register short_range_512(Register reg,
             }
         }
     }
-    return reduce_128<Register>(fold_lanes_512<Register>(acc));
+    return reduce_512<Register>(acc);
 }
 
 // Four accumulators of 64 bytes, 256 bytes a step.
