@@ -490,8 +490,10 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
 // past the first 32 bytes (acc standing for them), kept out of line so that
 // shorter texts run with a small frame, and clmul_text_<bits>.  The measure
 // is bounded by the two-pass limit.  Texts shorter than 32 bytes take at most
-// two blocks, read inside them once their length is known; texts below the
-// limit go to the byte-range kernel; longer ones walk on from the third
+// two blocks, read inside them once their length is known; in 32-bit code,
+// where the calls and stack realignment of the byte-range entry measured
+// dear, texts up to 64 bytes fold right here in 16-byte blocks; texts below
+// the limit go to the byte-range kernel; longer ones walk on from the third
 // block: two more blocks one by one, then groups, with blocks one by one
 // where they stop, at a page boundary or the terminator's group.  A macro,
 // since each width has its own target and its own groups, measure and
@@ -514,6 +516,7 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
         const std::size_t size = measure_up_to_##bits(text, kTwoPassLimit);                \
         if (size < 16) return short_text(reg, text, static_cast<unsigned>(size));          \
         if (size < 32) return two_blocks_128(reg, text, size);                             \
+        if (sizeof(void*) < 8 && size <= 64) return clmul_128(reg, text, size);            \
         if (size < kTwoPassLimit) return byte_range_##bits(reg, text, size);               \
         __m128i acc = _mm_setzero_si128();                                                 \
         start_text_128(reg, text, acc);                                                    \
