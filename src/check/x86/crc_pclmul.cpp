@@ -59,6 +59,12 @@ struct ClmulConstants {
     static constexpr FoldPair by_1536 = fold_pair(1536, model);
     static constexpr FoldPair by_2048 = fold_pair(2048, model);
     static constexpr std::uint64_t x_64_plus_width = x_power_mod(64 + model.width, model);
+    // The four lanes of a 512-bit accumulator moved onto the last lane's
+    // place and on by W bits, for the reduction.
+    static constexpr FoldPair by_384_plus_width = fold_pair(384 + model.width, model);
+    static constexpr FoldPair by_256_plus_width = fold_pair(256 + model.width, model);
+    static constexpr FoldPair by_128_plus_width = fold_pair(128 + model.width, model);
+    static constexpr FoldPair by_width = fold_pair(model.width, model);
     static constexpr std::uint64_t barrett = barrett_quotient_low(model);
 };
 
@@ -102,19 +108,14 @@ VELNOTRA_TARGET_PCLMUL inline __m128i register_block(Register reg) noexcept {
     return _mm_set_epi32(static_cast<int>(std::uint32_t{reg} << shift), 0, 0, 0);
 }
 
-// The register for an accumulator: A x^W mod P.
+// The register for a value T of fewer than 64 + W bits: T mod P.
 template <typename Register>
-VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
+VELNOTRA_TARGET_PCLMUL inline Register barrett_128(__m128i value) noexcept {
     using C = ClmulConstants<Register>;
     constexpr int width_bytes = static_cast<int>(sizeof(Register));
-    const __m128i x_64_plus_width = _mm_set_epi64x(0, static_cast<long long>(C::x_64_plus_width));
     // Low word the Barrett quotient, high word P without x^W.
     const __m128i barrett = _mm_set_epi64x(static_cast<long long>(C::model.low_terms),
                                            static_cast<long long>(C::barrett));
-    // With A = H x^64 + L: A x^W == H (x^(64+W) mod P) + L x^W = T, a value
-    // of fewer than 64 + W bits.
-    const __m128i value = _mm_xor_si128(_mm_clmulepi64_si128(acc, x_64_plus_width, 0x01),
-                                        _mm_slli_si128(_mm_move_epi64(acc), width_bytes));
     // Barrett: with T = U x^W + V, q = floor(T / P) = U + floor(U q_low / x^64)
     // (q_low the quotient of x^(64+W) by P without its x^64 term), and the
     // remainder is V + q P mod x^W, whose low W bits are V + q (P - x^W).
@@ -123,6 +124,19 @@ VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
         _mm_xor_si128(_mm_srli_si128(_mm_clmulepi64_si128(upper, barrett, 0x00), 8), upper);
     const __m128i remainder = _mm_xor_si128(_mm_clmulepi64_si128(quotient, barrett, 0x10), value);
     return static_cast<Register>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(remainder)));
+}
+
+// The register for an accumulator: A x^W mod P.
+template <typename Register>
+VELNOTRA_TARGET_PCLMUL inline Register reduce_128(__m128i acc) noexcept {
+    using C = ClmulConstants<Register>;
+    constexpr int width_bytes = static_cast<int>(sizeof(Register));
+    const __m128i x_64_plus_width = _mm_set_epi64x(0, static_cast<long long>(C::x_64_plus_width));
+    // With A = H x^64 + L: A x^W == H (x^(64+W) mod P) + L x^W = T, a value
+    // of fewer than 64 + W bits.
+    const __m128i value = _mm_xor_si128(_mm_clmulepi64_si128(acc, x_64_plus_width, 0x01),
+                                        _mm_slli_si128(_mm_move_epi64(acc), width_bytes));
+    return barrett_128<Register>(value);
 }
 
 // Byte shifts for _mm_shuffle_epi8: the 16 bytes from kByteShifts + 16 - r
@@ -476,8 +490,10 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
 // past the first 32 bytes (acc standing for them), kept out of line so that
 // shorter texts run with a small frame, and clmul_text_<bits>.  The measure
 // is bounded by the two-pass limit.  Texts shorter than 32 bytes take at most
-// two blocks, read inside them once their length is known; texts below the
-// limit go to the byte-range kernel; longer ones walk on from the third
+// two blocks, read inside them once their length is known; in 32-bit code,
+// where the calls and stack realignment of the byte-range entry measured
+// dear, texts up to 64 bytes fold right here in 16-byte blocks; texts below
+// the limit go to the byte-range kernel; longer ones walk on from the third
 // block: two more blocks one by one, then groups, with blocks one by one
 // where they stop, at a page boundary or the terminator's group.  A macro,
 // since each width has its own target and its own groups, measure and
@@ -500,6 +516,7 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool start_text_128(
         const std::size_t size = measure_up_to_##bits(text, kTwoPassLimit);                \
         if (size < 16) return short_text(reg, text, static_cast<unsigned>(size));          \
         if (size < 32) return two_blocks_128(reg, text, size);                             \
+        if (sizeof(void*) < 8 && size <= 64) return clmul_128(reg, text, size);            \
         if (size < kTwoPassLimit) return byte_range_##bits(reg, text, size);               \
         __m128i acc = _mm_setzero_si128();                                                 \
         start_text_128(reg, text, acc);                                                    \
@@ -677,11 +694,114 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m128i fold_lanes_512(__m512i a3) noexcep
                          _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(a3)));
 }
 
+// The byte offsets 0 to 63 of a vector.
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i byte_offsets_512() noexcept {
+    return _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
+                            0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
+                            0x0F0E0D0C0B0A0908, 0x0706050403020100);
+}
+
+// The register as the first W message bits of a 64-byte vector in memory
+// order whose byte `at` is the message's first (at may be negative or past
+// the vector, the bytes taken modulo 256): its bytes, most significant
+// first, at at to at + W/8 - 1, zero elsewhere.  Byte j of the vector takes
+// register byte (j - at) mod 4 from a broadcast of the register rotated by
+// at, under the mask of the bytes whose j - at lies in 0 to W/8 - 1.  Masks
+// and broadcasts from 32-bit values, so that 32-bit code needs no 64-bit
+// value from memory.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline __m512i register_vector_512(Register reg, int at) noexcept {
+    const std::uint32_t bytes = sizeof(Register) == 2
+                                    ? __builtin_bswap16(static_cast<std::uint16_t>(reg))
+                                    : __builtin_bswap32(static_cast<std::uint32_t>(reg));
+    const unsigned rotate = 8u * (static_cast<unsigned>(at) & 3u);
+    const std::uint32_t rotated =
+        rotate == 0 ? bytes : (bytes << rotate) | (bytes >> (32u - rotate));
+    const __m512i from_start =
+        _mm512_sub_epi8(byte_offsets_512(), _mm512_set1_epi8(static_cast<char>(at)));
+    const __mmask64 inside =
+        _mm512_cmplt_epu8_mask(from_start, _mm512_set1_epi8(static_cast<char>(sizeof(Register))));
+    return _mm512_maskz_mov_epi8(inside, _mm512_set1_epi32(static_cast<int>(rotated)));
+}
+
+// The register for a 512-bit accumulator: its lanes moved onto the last
+// one's place and on by W bits at once, each a value of fewer than 64 + W
+// bits, and their sum reduced.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register reduce_512(__m512i acc) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m512i by_lane = _mm512_set_epi64(static_cast<long long>(C::by_width.high),
+                                             static_cast<long long>(C::by_width.low),
+                                             static_cast<long long>(C::by_128_plus_width.high),
+                                             static_cast<long long>(C::by_128_plus_width.low),
+                                             static_cast<long long>(C::by_256_plus_width.high),
+                                             static_cast<long long>(C::by_256_plus_width.low),
+                                             static_cast<long long>(C::by_384_plus_width.high),
+                                             static_cast<long long>(C::by_384_plus_width.low));
+    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(acc, by_lane, 0x00),
+                                           _mm512_clmulepi64_epi128(acc, by_lane, 0x11));
+    return barrett_128<Register>(
+        _mm_xor_si128(_mm_xor_si128(extract_lane_512<0>(moved), extract_lane_512<1>(moved)),
+                      _mm_xor_si128(extract_lane_512<2>(moved), extract_lane_512<3>(moved))));
+}
+
+// Messages of 32 to 255 bytes: one to four vectors that end where the
+// message ends, the first one starting up to 63 bytes before it.  The bytes
+// before the message are masked off at the load (so they are never read)
+// and stand as zero, which leaves the message's polynomial as it is; the
+// register joins the bytes where the message starts.  The vectors fold
+// straight onto the last one, whose four lanes reduce at once.
+template <typename Register>
+VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register short_range_512(Register reg,
+                                                               const unsigned char* data,
+                                                               std::size_t size) noexcept {
+    using C = ClmulConstants<Register>;
+    const __m512i reverse = broadcast_512(byte_reverse_128());
+    const auto vectors = static_cast<unsigned>((size + 63) / 64);
+    const auto before = static_cast<unsigned>(64 * vectors - size);
+    const unsigned char* const start = data - before;
+    const int at = static_cast<int>(before);
+    const __mmask64 message =
+        _mm512_cmpge_epu8_mask(byte_offsets_512(), _mm512_set1_epi8(static_cast<char>(before)));
+    const __m512i bytes = _mm512_maskz_loadu_epi8(message, start);
+    const __m512i first = _mm512_xor_si512(bytes, register_vector_512(reg, at));
+    __m512i acc = _mm512_shuffle_epi8(first, reverse);
+    if (vectors >= 2) {
+        // The register reaches into the second vector when the first holds
+        // fewer of the message's bytes than the register has.
+        __m512i second = _mm512_loadu_si512(start + 64);
+        if (64 - before < sizeof(Register))
+            second = _mm512_xor_si512(second, register_vector_512(reg, at - 64));
+        second = _mm512_shuffle_epi8(second, reverse);
+        if (vectors == 2) {
+            acc = fold_512(acc, pair_512(C::by_512), second);
+        } else {
+            const __m512i third = load_block_512(start + 128, reverse);
+            if (vectors == 3) {
+                acc = fold_512(acc, pair_512(C::by_1024),
+                               fold_512(second, pair_512(C::by_512), third));
+            } else {
+                const __m512i fourth = load_block_512(start + 192, reverse);
+                acc = fold_512(acc, pair_512(C::by_1536),
+                               fold_512(second, pair_512(C::by_1024),
+                                        fold_512(third, pair_512(C::by_512), fourth)));
+            }
+        }
+    }
+    return reduce_512<Register>(acc);
+}
+
 // Four accumulators of 64 bytes, 256 bytes a step.
 template <typename Register>
 VELNOTRA_TARGET_VPCLMUL_AVX512 inline Register clmul_512(Register reg, const unsigned char* data,
                                                          std::size_t size) noexcept {
-    if (size < 256) return clmul_256(reg, data, size);
+    if (size < 256) {
+        // In 32-bit code a single vector measured slower than the four
+        // blocks of the narrower kernel, whose loads do not wait for the
+        // length; from two vectors on the vectors are faster.
+        if (size < 32 || (sizeof(void*) < 8 && size <= 64)) return clmul_256(reg, data, size);
+        return short_range_512(reg, data, size);
+    }
     using C = ClmulConstants<Register>;
     const __m512i reverse = broadcast_512(byte_reverse_128());
     __m512i a0 =
