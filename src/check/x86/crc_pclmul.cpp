@@ -300,11 +300,6 @@ inline std::uint32_t byte_range_512(std::uint32_t reg, const unsigned char* data
 
 constexpr std::uintptr_t kPageSize = 4096;
 
-// The text kernels read whole blocks around the terminator: inside its page,
-// but past the end of the text's own object, which AddressSanitizer would
-// report as an overflow.  The functions that do are not instrumented.
-#define VELNOTRA_READS_AROUND_TEXT __attribute__((no_sanitize_address))
-
 // Whether the bytes [at, at + size) straddle a page boundary.
 inline bool crosses_page(const unsigned char* at, unsigned size) noexcept {
     return (reinterpret_cast<std::uintptr_t>(at) & (kPageSize - 1)) > kPageSize - size;
