@@ -53,9 +53,15 @@ struct Avx512 {
     VELNOTRA_KERNEL_TARGET static std::uint64_t high_bits(Vector v) noexcept {
         return _mm512_movepi8_mask(v);
     }
-    VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept { return high_bits(v) != 0; }
+    // Tested on the mask registers: the 32-bit build would move a 64-bit
+    // mask through memory.
+    VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept {
+        const __mmask64 high = _mm512_movepi8_mask(v);
+        return _kortestz_mask64_u8(high, high) == 0;
+    }
     VELNOTRA_KERNEL_TARGET static bool any_high_in_last_3(Vector v) noexcept {
-        return (high_bits(v) >> 61) != 0;
+        const __mmask64 last_3 = _kshiftri_mask64(_mm512_movepi8_mask(v), 61);
+        return _kortestz_mask64_u8(last_3, last_3) == 0;
     }
     VELNOTRA_KERNEL_TARGET static std::size_t continuation_count(
         const Vector (&masks)[1]) noexcept {
@@ -79,17 +85,18 @@ VELNOTRA_KERNEL_TARGET CheckedEnd take_checked_blocks(const unsigned char* text,
                                                       bool& previous_claims_none) noexcept {
     for (; end - at >= 64; at += 64) {
         const __m512i v[1] = {Avx512::load(text + at)};
-        const std::uint64_t high = Avx512::high_bits(v[0]);
         std::size_t taken = 64;
-        if (!previous_claims_none || high != 0) {
+        bool claims_none = true;  // an ASCII block claims nothing
+        if (!previous_claims_none || Avx512::any_high(v[0])) {
             __m512i continuations[1];
             if (!check_block<Avx512>(v, previous, continuations)) return CheckedEnd::rejected;
             taken = 64 - Avx512::continuation_count(continuations);
+            claims_none = !Avx512::any_high_in_last_3(v[0]);
         }
         if (max_characters - characters < taken) return CheckedEnd::stopped;
         characters += taken;
         previous = v[0];
-        previous_claims_none = (high >> 61) == 0;
+        previous_claims_none = claims_none;
     }
     return CheckedEnd::end;
 }
