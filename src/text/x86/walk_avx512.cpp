@@ -53,8 +53,17 @@ struct Avx512 {
     VELNOTRA_KERNEL_TARGET static std::uint64_t high_bits(Vector v) noexcept {
         return _mm512_movepi8_mask(v);
     }
-    // Tested on the mask registers: the 32-bit build would move a 64-bit
-    // mask through memory.
+    // The 32-bit build tests on the mask registers: it would move a 64-bit
+    // mask through memory.  The 64-bit build measures faster on the general
+    // registers.
+#if defined(__x86_64__)
+    VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept {
+        return high_bits(v) != 0;
+    }
+    VELNOTRA_KERNEL_TARGET static bool any_high_in_last_3(Vector v) noexcept {
+        return (high_bits(v) >> 61) != 0;
+    }
+#else
     VELNOTRA_KERNEL_TARGET static bool any_high(Vector v) noexcept {
         const __mmask64 high = _mm512_movepi8_mask(v);
         return _kortestz_mask64_u8(high, high) == 0;
@@ -63,6 +72,7 @@ struct Avx512 {
         const __mmask64 last_3 = _kshiftri_mask64(_mm512_movepi8_mask(v), 61);
         return _kortestz_mask64_u8(last_3, last_3) == 0;
     }
+#endif
     VELNOTRA_KERNEL_TARGET static std::size_t continuation_count(
         const Vector (&masks)[1]) noexcept {
         return static_cast<std::size_t>(__builtin_popcountll(high_bits(masks[0])));
