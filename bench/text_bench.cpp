@@ -30,6 +30,8 @@ const Variant kVariants[] = {
      [] { velnotra::force_text_kernel(velnotra::TextKernel::sse2); }},
     {"avx2", velnotra::TextKernel::avx2,
      [] { velnotra::force_text_kernel(velnotra::TextKernel::avx2); }},
+    {"avx512", velnotra::TextKernel::avx512,
+     [] { velnotra::force_text_kernel(velnotra::TextKernel::avx512); }},
 };
 
 std::string compare_with(const std::string& export_name) {

@@ -17,6 +17,8 @@
 #define VELNOTRA_TARGET_SSSE3 __attribute__((target("ssse3")))
 #define VELNOTRA_TARGET_AVX2 __attribute__((target("avx2")))
 #define VELNOTRA_TARGET_AVX2_POPCNT __attribute__((target("avx2,popcnt")))
+#define VELNOTRA_TARGET_AVX512_POPCNT \
+    __attribute__((target("avx2,popcnt,avx512f,avx512bw,avx512vl")))
 #define VELNOTRA_TARGET_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #define VELNOTRA_TARGET_PCLMUL __attribute__((target("pclmul,sse4.1")))
 #define VELNOTRA_TARGET_VPCLMUL_AVX2 __attribute__((target("pclmul,sse4.1,avx2,vpclmulqdq")))

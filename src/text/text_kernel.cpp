@@ -73,6 +73,15 @@ CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_
     return walk;
 }
 
+// Texts of a few blocks go to the 32-byte walk: the wider check gains less
+// there than the 64-byte walk's entry costs.
+detail::BlockWalk walk_blocks_wide(const unsigned char* text, std::size_t from, std::size_t end,
+                                   std::size_t max_characters) noexcept {
+    constexpr std::size_t kFewBlocks = 256;
+    return end - from < kFewBlocks ? detail::walk_blocks_avx2(text, from, end, max_characters)
+                                   : detail::walk_blocks_avx512(text, from, end, max_characters);
+}
+
 constexpr TextKernelEntry kSse2{{library_length, library_length_up_to,
                                  block_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2},
                                 kCpuSse2,
@@ -83,20 +92,27 @@ constexpr TextKernelEntry kAvx2{{library_length, library_length_up_to,
                                 kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
                                 "avx2",
                                 true};
+constexpr TextKernelEntry kAvx512{
+    {library_length, library_length_up_to, block_walk<walk_blocks_wide>, detail::trim_blanks_sse2},
+    kCpuSse2 | kCpuAvx2 | kCpuPopcnt | kCpuAvx512,
+    "avx512",
+    true};
 
 #else
 
 constexpr TextKernelEntry kSse2{kReferenceScan, 0, "sse2", false};
 constexpr TextKernelEntry kAvx2{kReferenceScan, 0, "avx2", false};
+constexpr TextKernelEntry kAvx512{kReferenceScan, 0, "avx512", false};
 
 #endif
 
 // Indexed by TextKernel.
-constexpr TextKernelEntry kKernels[] = {{kReferenceScan, 0, "reference", true}, kSse2, kAvx2};
+constexpr TextKernelEntry kKernels[] = {
+    {kReferenceScan, 0, "reference", true}, kSse2, kAvx2, kAvx512};
 static_assert(sizeof kKernels / sizeof kKernels[0] ==
               sizeof kAllTextKernels / sizeof kAllTextKernels[0]);
 
-constexpr KernelTable<TextKernel, TextKernelEntry, 3> kTable{kKernels};
+constexpr KernelTable<TextKernel, TextKernelEntry, 4> kTable{kKernels};
 
 const TextScan& chosen_scan() noexcept {
     return kTable[choose_text_kernel(cpu_features())].scan;
@@ -147,7 +163,7 @@ bool text_kernel_available(TextKernel kernel) noexcept {
 }
 
 TextKernel choose_text_kernel(unsigned features) noexcept {
-    constexpr TextKernel kPreference[] = {TextKernel::avx2, TextKernel::sse2,
+    constexpr TextKernel kPreference[] = {TextKernel::avx512, TextKernel::avx2, TextKernel::sse2,
                                           TextKernel::reference};
     return kTable.choose(kPreference, features);
 }

@@ -25,10 +25,11 @@ enum class TextKernel : unsigned char {
     reference,  // the plain walk, on every processor
     sse2,       // 16-byte vectors (x86)
     avx2,       // 32-byte vectors (x86 with AVX2 and POPCNT)
+    avx512,     // 64-byte vectors (x86 with AVX-512 F, BW and VL, AVX2 and POPCNT)
 };
 
 inline constexpr TextKernel kAllTextKernels[] = {TextKernel::reference, TextKernel::sse2,
-                                                 TextKernel::avx2};
+                                                 TextKernel::avx2, TextKernel::avx512};
 
 // The operations every text utility that counts characters is built on.
 struct TextScan {

@@ -371,7 +371,8 @@ TEST(Concurrency, TextKernelsOnManyThreadsMatchTheReferenceKernel) {
     const std::pair<velnotra::TextKernel, const char*> kernels[] = {
         {velnotra::TextKernel::reference, "reference"},
         {velnotra::TextKernel::sse2, "sse2"},
-        {velnotra::TextKernel::avx2, "avx2"}};
+        {velnotra::TextKernel::avx2, "avx2"},
+        {velnotra::TextKernel::avx512, "avx512"}};
     for (const auto& [kernel, name] : kernels) {
         if (!velnotra::force_text_kernel(kernel)) continue;
         const std::vector<Records> records = run_on_threads(jobs);

@@ -177,7 +177,7 @@ TEST_P(WalkKernel, WalkMatchesTheReferenceAtEveryAlignment) {
     for (Flavour flavour : kFlavours) {
         for (std::size_t length :
              {std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{64}, std::size_t{65},
-              std::size_t{130}, std::size_t{300}}) {
+              std::size_t{130}, std::size_t{300}, std::size_t{700}}) {
             const std::string bytes = make_bytes(flavour, length, random);
             for (std::size_t offset = 0; offset < 64; ++offset) {
                 GuardedBuffer buffer(offset + length, /*guard_front=*/true);
@@ -215,7 +215,9 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
         velnotra_test::byte_string({0x80}),
         velnotra_test::byte_string({0xFF}),
     };
-    constexpr std::size_t kLength = 200;
+    // Long enough for the 64-byte walk, which leaves texts of a few blocks
+    // to the 32-byte one.
+    constexpr std::size_t kLength = 330;
     for (const std::string& sequence : sequences) {
         for (std::size_t place = 0; place + sequence.size() <= kLength; ++place) {
             std::string bytes(kLength, 'a');
@@ -372,10 +374,10 @@ TEST_P(WalkKernel, ClaimsIntoTheNextBlockOverLeads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, WalkKernel, ::testing::Values(TextKernel::sse2, TextKernel::avx2),
+INSTANTIATE_TEST_SUITE_P(Kernels, WalkKernel,
+                         ::testing::Values(TextKernel::sse2, TextKernel::avx2, TextKernel::avx512),
                          [](const ::testing::TestParamInfo<TextKernel>& kernel) {
-                             return kernel.param == TextKernel::sse2 ? std::string("Sse2")
-                                                                     : std::string("Avx2");
+                             return std::string(velnotra::text_kernel_name(kernel.param));
                          });
 
 TEST(TextKernel, TheReferenceRunsEverywhereAndResetChoosesAgain) {

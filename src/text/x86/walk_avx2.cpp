@@ -71,6 +71,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx2(const unsigned char* text, std
     return walk_blocks<Avx2>(text, from, end, max_characters);
 }
 
+VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from,
+                                                    std::size_t end,
+                                                    std::size_t max_characters) noexcept {
+    return walk_blocks<Avx2, true>(text, from, end, max_characters);
+}
+
 }  // namespace detail
 }  // namespace velnotra
 

@@ -1,5 +1,5 @@
-// The vector parts of the character walk: entry points of walk_sse2.cpp and
-// walk_avx2.cpp.  This header declares them only; it pulls in no inline code,
+// The vector parts of the character walk: entry points of walk_sse2.cpp,
+// walk_avx2.cpp and walk_avx512.cpp.  This header declares them only; it pulls in no inline code,
 // so that nothing compiled for those instruction sets can be shared by the
 // linker with code that runs on every processor.
 #pragma once
@@ -28,6 +28,14 @@ BlockWalk walk_blocks_sse2(const unsigned char* text, std::size_t from, std::siz
                            std::size_t max_characters) noexcept;
 BlockWalk walk_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                            std::size_t max_characters) noexcept;
+// walk_blocks_avx2, but returning where it would check blocks again, with
+// stop at that place (below end) when it does so.
+BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
+                             std::size_t max_characters) noexcept;
+// Checks blocks with 64-byte vectors and leaves to the 32-byte kernel
+// the blocks the check rejects and the last bytes of a text.
+BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,
+                             std::size_t max_characters) noexcept;
 
 }  // namespace detail
 }  // namespace velnotra

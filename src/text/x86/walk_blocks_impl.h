@@ -332,7 +332,11 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
 // until kCleanBlocks in a row are well-formed and the last leaves nothing
 // claimed in the next; then the check takes over again.  So malformed text and random bytes stay in
 // blocks too, and the checked loop stays as lean as for well-formed text alone.
-template <typename Ops>
+//
+// With kHandBack, the walk returns where the check would take over again,
+// with stop at that place, so that a caller with a faster check of its own
+// can go on from there.
+template <typename Ops, bool kHandBack = false>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
     using Vector = typename Ops::Vector;
@@ -404,6 +408,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             clean = well_formed && carry == 0 ? clean + 1 : 0;
             if (clean == kCleanBlocks) break;
         }
+        if (kHandBack && !stopped && clean == kCleanBlocks) return {at, characters, at};
         if (carry != 0) break;
     }
 
