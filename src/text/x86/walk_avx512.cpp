@@ -18,7 +18,9 @@ namespace {
 
 struct Avx512 {
     using Vector = __m512i;
-    static constexpr std::size_t kWidth = 64;
+    // Part of the kernels' vector interface; only the well-formed loop, which
+    // loads whole 64-byte blocks, is built on this one.
+    [[maybe_unused]] static constexpr std::size_t kWidth = 64;
 
     VELNOTRA_KERNEL_TARGET static Vector load(const unsigned char* bytes) noexcept {
         return _mm512_loadu_si512(bytes);
