@@ -37,6 +37,7 @@
 
 // Kernels that find a terminator read whole aligned blocks around it: inside
 // its page, so nothing can fault, but past the end of the text's own object,
-// which AddressSanitizer would report as an overflow.  The functions that do
-// are not instrumented.
-#define VELNOTRA_READS_AROUND_TEXT __attribute__((no_sanitize_address))
+// which AddressSanitizer would report as an overflow and ThreadSanitizer as a
+// use of whatever freed object shares those bytes.  The functions that do are
+// instrumented by neither.
+#define VELNOTRA_READS_AROUND_TEXT __attribute__((no_sanitize_address, no_sanitize_thread))
