@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -106,5 +107,52 @@ TEST(Reload, EveryLoadStartsEveryThreadFromTheInitialState) {
     }
     EXPECT_FALSE(library_is_resident());
 }
+
+#if defined(_WIN32)
+// The per-thread state lives in a TLS slot that the library takes when it
+// loads: the lowest free one, which the host decides.  With the host holding
+// every slot below a growing mark, the library's slot goes from the thread
+// block's own slots on into the expansion slots; either way every thread
+// draws its own sequence and no slot of the host changes.
+TEST(Reload, AnyTlsSlotKeepsThePerThreadSequence) {
+    std::vector<DWORD> host_slots;
+    const auto marker = [](DWORD index) {
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x5A000000u + index));
+    };
+    const auto markers_kept = [&] {
+        for (const DWORD index : host_slots)
+            if (TlsGetValue(index) != marker(index)) return false;
+        return true;
+    };
+    for (DWORD lowest_free = 56; lowest_free <= 72; ++lowest_free) {
+        while (host_slots.empty() || host_slots.back() + 1 < lowest_free) {
+            const DWORD index = TlsAlloc();
+            ASSERT_NE(index, TLS_OUT_OF_INDEXES);
+            host_slots.push_back(index);
+        }
+        for (const DWORD index : host_slots) TlsSetValue(index, marker(index));
+        Library library;
+        ASSERT_TRUE(library.loaded()) << "host slots up to " << host_slots.back();
+        const HeaderWriter write_header = library.header_writer();
+        ASSERT_NE(write_header, nullptr);
+        char header[4];
+        ASSERT_EQ(write_header(5, header), kFirstFourthByte)
+            << "host slots up to " << host_slots.back();
+        ASSERT_EQ(write_header(5, header), kSecondFourthByte)
+            << "host slots up to " << host_slots.back();
+        std::int32_t on_thread[2] = {0, 0};
+        std::thread worker([&] {
+            char bytes[4];
+            on_thread[0] = write_header(7, bytes);
+            on_thread[1] = write_header(7, bytes);
+        });
+        worker.join();
+        EXPECT_EQ(on_thread[0], kFirstFourthByte) << "host slots up to " << host_slots.back();
+        EXPECT_EQ(on_thread[1], kSecondFourthByte) << "host slots up to " << host_slots.back();
+        EXPECT_TRUE(markers_kept()) << "host slots up to " << host_slots.back();
+    }
+    for (const DWORD index : host_slots) TlsFree(index);
+}
+#endif
 
 }  // namespace
