@@ -75,6 +75,29 @@ bool library_is_resident() {
 #endif
 }
 
+// Two draws on the calling thread and two on a fresh one: both give the
+// first two draws of the initial state.
+::testing::AssertionResult both_threads_start_fresh(HeaderWriter write_header) {
+    std::int32_t draws[4] = {0, 0, 0, 0};
+    char header[4];
+    draws[0] = write_header(5, header);
+    draws[1] = write_header(5, header);
+    std::thread worker([&] {
+        char bytes[4];
+        draws[2] = write_header(7, bytes);
+        draws[3] = write_header(7, bytes);
+    });
+    worker.join();
+    for (int at = 0; at < 4; ++at) {
+        const std::int32_t expected = at % 2 == 0 ? kFirstFourthByte : kSecondFourthByte;
+        if (draws[at] != expected)
+            return ::testing::AssertionFailure()
+                   << "draw " << at % 2 << " on the " << (at < 2 ? "loading" : "fresh")
+                   << " thread gave " << draws[at] << ", not " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Reload, LoadAndUnloadWithoutCallsLeavesNothingBehind) {
     for (int cycle = 0; cycle < 100; ++cycle) {
         Library library;
@@ -91,19 +114,7 @@ TEST(Reload, EveryLoadStartsEveryThreadFromTheInitialState) {
         const HeaderWriter write_header = library.header_writer();
         ASSERT_NE(write_header, nullptr);
 
-        char header[4];
-        ASSERT_EQ(write_header(5, header), kFirstFourthByte) << "cycle " << cycle;
-        ASSERT_EQ(write_header(5, header), kSecondFourthByte) << "cycle " << cycle;
-
-        std::int32_t on_thread[2] = {0, 0};
-        std::thread worker([&] {
-            char bytes[4];
-            on_thread[0] = write_header(7, bytes);
-            on_thread[1] = write_header(7, bytes);
-        });
-        worker.join();
-        ASSERT_EQ(on_thread[0], kFirstFourthByte) << "cycle " << cycle;
-        ASSERT_EQ(on_thread[1], kSecondFourthByte) << "cycle " << cycle;
+        ASSERT_TRUE(both_threads_start_fresh(write_header)) << "cycle " << cycle;
     }
     EXPECT_FALSE(library_is_resident());
 }
@@ -135,21 +146,16 @@ TEST(Reload, AnyTlsSlotKeepsThePerThreadSequence) {
         ASSERT_TRUE(library.loaded()) << "host slots up to " << host_slots.back();
         const HeaderWriter write_header = library.header_writer();
         ASSERT_NE(write_header, nullptr);
-        char header[4];
-        ASSERT_EQ(write_header(5, header), kFirstFourthByte)
+        // A slot of the host's taken after the library's: the one right
+        // above it, unless the library's runtime took that one too.
+        const DWORD above = TlsAlloc();
+        ASSERT_NE(above, TLS_OUT_OF_INDEXES);
+        TlsSetValue(above, marker(above));
+        EXPECT_TRUE(both_threads_start_fresh(write_header))
             << "host slots up to " << host_slots.back();
-        ASSERT_EQ(write_header(5, header), kSecondFourthByte)
-            << "host slots up to " << host_slots.back();
-        std::int32_t on_thread[2] = {0, 0};
-        std::thread worker([&] {
-            char bytes[4];
-            on_thread[0] = write_header(7, bytes);
-            on_thread[1] = write_header(7, bytes);
-        });
-        worker.join();
-        EXPECT_EQ(on_thread[0], kFirstFourthByte) << "host slots up to " << host_slots.back();
-        EXPECT_EQ(on_thread[1], kSecondFourthByte) << "host slots up to " << host_slots.back();
         EXPECT_TRUE(markers_kept()) << "host slots up to " << host_slots.back();
+        EXPECT_EQ(TlsGetValue(above), marker(above)) << "host slot " << above;
+        TlsFree(above);
     }
     for (const DWORD index : host_slots) TlsFree(index);
 }
