@@ -205,6 +205,45 @@ TEST(ExportFastPaths, CountHeaderUnscramblersGiveThePlainBytes) {
     });
 }
 
+// The same with the payload running across a page boundary into a readable
+// page: the short path then measures before it translates, and a count that
+// cuts a sequence leaves it to the block loop with every counted byte
+// measured.
+TEST(ExportFastPaths, CountHeaderUnscramblersAcrossAPageBoundary) {
+    constexpr std::size_t kPage = 4096;
+    GuardedBuffer pages(2 * kPage);
+    std::mt19937 rng(1506);
+    with_every_codec_kernel([&] {
+        for (const CountHeaderCodec& codec : kCodecs) {
+            for (const Kind kind : {Kind::mixed, Kind::random}) {
+                for (std::size_t size = 2; size <= 140; ++size) {
+                    const std::string bytes = make_bytes(kind, size, rng);
+                    const std::size_t count = size & 0x7F;
+                    if (count == 0) continue;
+                    std::string scrambled = reference_scrambled(codec.profile, bytes);
+                    const std::string payload = scrambled.substr(1, scrambled.find('\0', 1) - 1);
+                    std::string expected(velnotra::unscrambled_size_limit(count), '\0');
+                    expected.resize(velnotra::unscramble_payload(
+                        codec.profile, reinterpret_cast<const unsigned char*>(payload.c_str()),
+                        count, reinterpret_cast<unsigned char*>(&expected[0])));
+                    for (const std::size_t before : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u}) {
+                        if (before > payload.size()) break;
+                        pages.fill(0xC3);
+                        char* text = pages.data() + kPage - before - 1;
+                        scrambled.copy(text, payload.size() + 1);
+                        text[payload.size() + 1] = '\0';
+                        GuardedBuffer out(expected.size());
+                        ASSERT_EQ(codec.unscramble(text, out.data()), 0) << codec.name;
+                        ASSERT_EQ(hex(out.str()), hex(expected))
+                            << codec.name << ", " << hex(bytes) << ", " << before
+                            << " payload bytes before the boundary";
+                    }
+                }
+            }
+        }
+    });
+}
+
 // --- codecs: the length-header exports of profile 4 against the per-byte forms
 
 // The payload of a profile-4 text as the per-byte form writes it.
