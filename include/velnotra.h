@@ -230,7 +230,9 @@ VELNOTRA_API int32_t VELNOTRA_CALL v0850872(const char* scrambled, char* out) VE
  * sequence the count ends inside is read whole (at most 5 bytes past byte
  * n + 3, never past the terminator), but only the first n plain bytes
  * reach the text.  Reads the passphrase up to its terminator.  Uses n + 5
- * bytes of heap memory, wiped and released before it returns.
+ * bytes of scratch memory, wiped before it returns: on its own stack for n
+ * up to 1024, from the heap above that (the only case where memory can be
+ * lacking).
  */
 VELNOTRA_API int32_t VELNOTRA_CALL w0819378(const char* passphrase, char* text) VELNOTRA_NOEXCEPT;
 

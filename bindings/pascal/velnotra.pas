@@ -170,7 +170,9 @@ function v0850872(scrambled: PAnsiChar; outbuf: PAnsiChar): Int32; cdecl; extern
 // sequence the count ends inside is read whole (at most 5 bytes past byte
 // n + 3, never past the terminator), but only the first n plain bytes
 // reach the text.  Reads the passphrase up to its terminator.  Uses n + 5
-// bytes of heap memory, wiped and released before it returns.
+// bytes of scratch memory, wiped before it returns: on its own stack for n
+// up to 1024, from the heap above that (the only case where memory can be
+// lacking).
 function w0819378(passphrase: PAnsiChar; text: PAnsiChar): Int32; cdecl; external VelnotraLibrary;
 
 // ======================================================================
