@@ -43,12 +43,17 @@ TEST(FileHelpersRead, HeldFileCannotGrowBetweenMeasureAndRead) {
             writer.join();
         }
     } stop_writer{done, writer};
+    // On a loaded machine the writer may be preempted while it holds the
+    // file, so the reader waits a little after each refusal and counts its
+    // reads, not its attempts, against a generous deadline.
     int reads = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int attempt = 0; attempt < 3000 && std::chrono::steady_clock::now() < deadline;
-         ++attempt) {
+    while (reads < 500 && std::chrono::steady_clock::now() < deadline) {
         const OtherOpener hold(path, velnotra_test::host_read_hold());
-        if (!hold.opened()) continue;  // the writer holds the file just now
+        if (!hold.opened()) {  // the writer holds the file just now
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
         const std::int32_t size = u0181676(path.c_str());
         ASSERT_GE(size, 0);
         GuardedBuffer out(static_cast<std::size_t>(size) + 1);
