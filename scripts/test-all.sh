@@ -90,6 +90,16 @@ script_failures() {
     }' "$1" | sort -u
 }
 
+# first_error LOG: the first line that reports a failure, with the message
+# lines that follow a CMake error (ctest's "CMake Error at" names only the
+# place), or else the first line that mentions one; cut to one summary line.
+first_error() {
+  local found
+  found=$(grep -m1 -A4 -E '^CMake Error|^FAILED:|[^A-Za-z_](fatal )?error:|Error running|Errors while' "$1")
+  [ -n "$found" ] || found=$(grep -m1 -E 'error|FAILED|failed|Error' "$1")
+  tr -s ' \n' ' ' <<<"$found" | cut -c1-300
+}
+
 # run_step NAME COMMAND...: runs one step into its log, prints its line and
 # adds its counts and failures.
 run_step() {
@@ -114,7 +124,7 @@ run_step() {
   elif [ "$rc" -ne 0 ]; then
     # No test to name: the build or the step's own set-up failed.
     local first
-    first=$(grep -m1 -E 'error|FAILED|failed|Error' "$log" | cut -c1-160)
+    first=$(first_error "$log")
     failures+=("$name: step failed (exit $rc) at: ${first:-no message}  ($log)")
   fi
 
