@@ -1016,9 +1016,10 @@ class Interrupts(ToolTest):
         generator = random.Random(14)
         # Runs in all, runs that completed before the signal came, runs that
         # left a temporary file, runs after which the output was neither the
-        # old one nor the new one, and runs that did not end on the signal.
+        # old one nor the new one, and runs that did not end on the signal
+        # (the two kinds of leftover that cannot be helped are apart, below).
         figures = {"runs": 0, "completed": 0, "leftovers": 0, "damaged": 0, "stuck": 0,
-                   "wine-term-leftovers": 0}
+                   "wine-term-leftovers": 0, "kill-leftovers": 0}
         for _ in range(self.ROUNDS):
             for signal_number in self.SIGNALS:
                 self.write("out.bin", old)
@@ -1049,7 +1050,18 @@ class Interrupts(ToolTest):
                 # run in two hundred leaves it there (the old output whole);
                 # it is counted apart.
                 wine_term = EMULATOR and signal_number == signal.SIGTERM
-                figures["wine-term-leftovers" if wine_term else "leftovers"] += bool(left)
+                # A SIGKILL cannot be caught: one that lands between the two
+                # calls that give the finished file a temporary name and then
+                # the output's name leaves it under the temporary name, whole,
+                # beside the old output.  Such runs are counted apart.
+                killed_between = (signal_number == signal.SIGKILL and output == old and
+                                  len(left) == 1 and self.read(left[0]) == new)
+                if wine_term:
+                    figures["wine-term-leftovers"] += bool(left)
+                elif killed_between:
+                    figures["kill-leftovers"] += 1
+                else:
+                    figures["leftovers"] += bool(left)
                 for name in left:
                     os.remove(self.path(name))
         if os.environ.get("VELNOTRA_KILL_ROUNDS"):
