@@ -28,7 +28,9 @@
 // the text and bytes after the terminator are read but decide nothing; no
 // block starts at or beyond text + limit.  measure_in_page_<bits> reads
 // unaligned blocks inside the page it is given.  Both read outside the
-// text's own object, so they are not instrumented (VELNOTRA_READS_AROUND_TEXT).
+// text's own object, so neither they nor the helpers that load are
+// instrumented (VELNOTRA_READS_AROUND_TEXT): a sanitizer does not inline an
+// instrumented function into one that is not.
 #include <cstddef>
 #include <cstdint>
 
@@ -55,12 +57,12 @@ using VELNOTRA_MEASURE_NAME(Zeros) = unsigned;
 VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_of)(__m128i bytes) noexcept {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
 }
-VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_at)(
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline unsigned VELNOTRA_MEASURE_NAME(zeros_at)(
     const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm_load_si128(reinterpret_cast<const __m128i*>(at)));
 }
-VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_unaligned_at)(
-    const unsigned char* at) noexcept {
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline unsigned VELNOTRA_MEASURE_NAME(
+    zeros_unaligned_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
@@ -72,12 +74,12 @@ VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_of)(__m256i 
     return static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
 }
-VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_at)(
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline unsigned VELNOTRA_MEASURE_NAME(zeros_at)(
     const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm256_load_si256(reinterpret_cast<const __m256i*>(at)));
 }
-VELNOTRA_MEASURE_TARGET inline unsigned VELNOTRA_MEASURE_NAME(zeros_unaligned_at)(
-    const unsigned char* at) noexcept {
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline unsigned VELNOTRA_MEASURE_NAME(
+    zeros_unaligned_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
 }
@@ -90,14 +92,14 @@ VELNOTRA_MEASURE_TARGET inline std::uint64_t VELNOTRA_MEASURE_NAME(zeros_of)(
     __m512i bytes) noexcept {
     return _cvtmask64_u64(_mm512_testn_epi8_mask(bytes, bytes));
 }
-VELNOTRA_MEASURE_TARGET inline std::uint64_t VELNOTRA_MEASURE_NAME(zeros_at)(
-    const unsigned char* at) noexcept {
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline std::uint64_t VELNOTRA_MEASURE_NAME(
+    zeros_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm512_load_si512(at));
 }
 // The zero-masked load with every byte selected: the unmasked one starts
 // from a vector that GCC 12 reports as possibly uninitialised.
-VELNOTRA_MEASURE_TARGET inline std::uint64_t VELNOTRA_MEASURE_NAME(zeros_unaligned_at)(
-    const unsigned char* at) noexcept {
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline std::uint64_t VELNOTRA_MEASURE_NAME(
+    zeros_unaligned_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm512_maskz_loadu_epi8(~__mmask64{0}, at));
 }
 
@@ -115,11 +117,11 @@ VELNOTRA_MEASURE_TARGET inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_of)(__m512i bytes) noexcept {
     return {_mm512_testn_epi8_mask(bytes, bytes), bytes};
 }
-VELNOTRA_MEASURE_TARGET inline VELNOTRA_MEASURE_NAME(Zeros)
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm512_load_si512(at));
 }
-VELNOTRA_MEASURE_TARGET inline VELNOTRA_MEASURE_NAME(Zeros)
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_unaligned_at)(const unsigned char* at) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_of)(_mm512_maskz_loadu_epi8(~__mmask64{0}, at));
 }
@@ -139,7 +141,7 @@ VELNOTRA_MEASURE_TARGET inline std::size_t VELNOTRA_MEASURE_NAME(first_zero)(
 }
 // The first block from byte `skip` on: the bytes before it are not loaded
 // and count as non-zero.  Positions count from the block's start.
-VELNOTRA_MEASURE_TARGET inline VELNOTRA_MEASURE_NAME(Zeros)
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_from)(const unsigned char* block, unsigned skip) noexcept {
     const __m512i offsets = _mm512_set_epi64(
         0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
@@ -160,9 +162,14 @@ inline bool VELNOTRA_MEASURE_NAME(any_zero)(VELNOTRA_MEASURE_NAME(Zeros) zeros) 
     return zeros != 0;
 }
 inline std::size_t VELNOTRA_MEASURE_NAME(first_zero)(VELNOTRA_MEASURE_NAME(Zeros) zeros) noexcept {
-    return static_cast<std::size_t>(__builtin_ctzll(zeros));
+    // A 64-bit count in 32-bit code would be a library call.
+    if constexpr (sizeof(zeros) > sizeof(unsigned)) {
+        return static_cast<std::size_t>(__builtin_ctzll(zeros));
+    } else {
+        return static_cast<std::size_t>(__builtin_ctz(zeros));
+    }
 }
-VELNOTRA_MEASURE_TARGET inline VELNOTRA_MEASURE_NAME(Zeros)
+VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_from)(const unsigned char* block, unsigned skip) noexcept {
     return VELNOTRA_MEASURE_NAME(zeros_at)(block) & (~VELNOTRA_MEASURE_NAME(Zeros){0} << skip);
 }
