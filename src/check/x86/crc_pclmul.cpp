@@ -456,6 +456,18 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline std::uint32_t short_tex
     return short_text_128(c, reg, load_text_128(text, zeros), static_cast<unsigned>(size));
 }
 
+// The register after `size` bytes, 16 to 64, block by block: in 32-bit
+// code the calls and stack realignment of the byte-range kernels measured
+// dear for so few blocks.
+VELNOTRA_TARGET_PCLMUL inline std::uint32_t few_blocks_128(const ClmulConstants& c,
+                                                           std::uint32_t reg,
+                                                           const unsigned char* text,
+                                                           std::size_t size) noexcept {
+    const __m128i acc =
+        _mm_xor_si128(load_block_128(text, byte_reverse_128()), register_block(reg));
+    return finish_128(c, acc, text + 16, size - 16);
+}
+
 // The first two blocks of a text of at least 32 bytes, for the walk.
 VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants& c,
                                                            std::uint32_t reg,
@@ -470,7 +482,8 @@ VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants&
 // shorter texts run with a small frame, and text_<bits>, shared by both
 // CRCs.  The measure is bounded by the two-pass limit.  Texts shorter than
 // 32 bytes take at most two blocks, read inside them once their length is
-// known; texts below the limit go to the byte-range kernel; longer ones walk
+// known; in 32-bit code texts up to 64 bytes fold right here in 16-byte
+// blocks; texts below the limit go to the byte-range kernel; longer ones walk
 // on from the third block: two more blocks one by one, then groups, with
 // blocks one by one where they stop, at a page boundary or the terminator's
 // group.  A macro, since each width has its own target and its own groups,
@@ -491,6 +504,7 @@ VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants&
         const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
         const std::size_t size = measure(text, kTwoPassLimit);                                  \
         if (size < 32) return short_text(c, reg, text, size);                                   \
+        if (sizeof(void*) < 8 && size <= 64) return few_blocks_128(c, reg, text, size);         \
         if (size < kTwoPassLimit) return range_##bits(c, reg, text, size);                      \
         return walk_text_##bits(c, reg, text);                                                  \
     }
