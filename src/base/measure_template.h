@@ -140,7 +140,7 @@ VELNOTRA_MEASURE_TARGET inline std::size_t VELNOTRA_MEASURE_NAME(first_zero)(
     return 32 + static_cast<std::size_t>(__builtin_ctz(high));
 }
 // The first block from byte `skip` on: the bytes before it are not loaded
-// and count as non-zero.  Positions count from the block's start.
+// and count as non-zero.  Its positions count from the block's start.
 VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_from)(const unsigned char* block, unsigned skip) noexcept {
     const __m512i offsets = _mm512_set_epi64(
@@ -151,6 +151,7 @@ VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(
     return VELNOTRA_MEASURE_NAME(zeros_of)(
         _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), in_text, block));
 }
+constexpr bool VELNOTRA_MEASURE_NAME(kFirstCountsFromBlock) = true;
 
 #else
 #error "VELNOTRA_MEASURE_BITS must be 128, 256 or 512"
@@ -169,10 +170,12 @@ inline std::size_t VELNOTRA_MEASURE_NAME(first_zero)(VELNOTRA_MEASURE_NAME(Zeros
         return static_cast<std::size_t>(__builtin_ctz(zeros));
     }
 }
+// The first block from byte `skip` on, its positions counting from there.
 VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline VELNOTRA_MEASURE_NAME(Zeros)
     VELNOTRA_MEASURE_NAME(zeros_from)(const unsigned char* block, unsigned skip) noexcept {
-    return VELNOTRA_MEASURE_NAME(zeros_at)(block) & (~VELNOTRA_MEASURE_NAME(Zeros){0} << skip);
+    return VELNOTRA_MEASURE_NAME(zeros_at)(block) >> skip;
 }
+constexpr bool VELNOTRA_MEASURE_NAME(kFirstCountsFromBlock) = false;
 
 #endif
 
@@ -181,21 +184,24 @@ VELNOTRA_MEASURE_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t VELNOTRA_M
     constexpr std::size_t kWidth = VELNOTRA_MEASURE_BITS / 8;
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & (kWidth - 1));
     const unsigned char* block = text - skip;
-    auto zeros = VELNOTRA_MEASURE_NAME(zeros_from)(block, skip);
-    // Bytes of the text before `block`, zero positions counting from the
-    // block's start: the arithmetic wraps below the first block and comes
-    // back with its zero's position.
-    std::size_t before = std::size_t{0} - skip;
-    for (;;) {
+    const auto first = VELNOTRA_MEASURE_NAME(zeros_from)(block, skip);
+    if (VELNOTRA_MEASURE_NAME(any_zero)(first)) {
+        // Counted from the text's start, the position is known to lie below
+        // the width, and a constant limit of at least the width folds away.
+        const std::size_t at = VELNOTRA_MEASURE_NAME(kFirstCountsFromBlock)
+                                   ? VELNOTRA_MEASURE_NAME(first_zero)(first) - skip
+                                   : VELNOTRA_MEASURE_NAME(first_zero)(first);
+        return at < limit ? at : limit;
+    }
+    for (std::size_t scanned = kWidth - skip; scanned < limit; scanned += kWidth) {
+        block += kWidth;
+        const auto zeros = VELNOTRA_MEASURE_NAME(zeros_at)(block);
         if (VELNOTRA_MEASURE_NAME(any_zero)(zeros)) {
-            const std::size_t at = before + VELNOTRA_MEASURE_NAME(first_zero)(zeros);
+            const std::size_t at = scanned + VELNOTRA_MEASURE_NAME(first_zero)(zeros);
             return at < limit ? at : limit;
         }
-        before += kWidth;
-        if (before >= limit) return limit;
-        block += kWidth;
-        zeros = VELNOTRA_MEASURE_NAME(zeros_at)(block);
     }
+    return limit;
 }
 
 template <unsigned blocks>

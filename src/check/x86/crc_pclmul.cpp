@@ -328,16 +328,16 @@ inline bool can_read_group(const unsigned char* at, unsigned size) noexcept {
 
 // load_text_128 for 16 bytes that straddle a page boundary: when the
 // terminator lies before the boundary, the bytes up to it, the rest zero,
-// from the aligned block before the boundary.
+// from the aligned block before the boundary.  Either way the first zero
+// byte of the result is the terminator, if the bytes hold it.  Rare, and out
+// of line.
 __attribute__((noinline)) VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT __m128i
-load_text_at_page_end(const unsigned char* at, unsigned& zeros) noexcept {
+load_text_at_page_end(const unsigned char* at) noexcept {
     const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(at) & 15u);
     const __m128i aligned = _mm_load_si128(reinterpret_cast<const __m128i*>(at - skip));
-    zeros = zero_bits_128(aligned) >> skip;
-    if (zeros != 0) return _mm_shuffle_epi8(aligned, byte_shift(16 + skip));
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    zeros = zero_bits_128(block);
-    return block;
+    if ((zero_bits_128(aligned) >> skip) != 0)
+        return _mm_shuffle_epi8(aligned, byte_shift(16 + skip));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
 // The 16 bytes at `at`, and in zeros a bit for each zero byte among them;
@@ -345,8 +345,9 @@ load_text_at_page_end(const unsigned char* at, unsigned& zeros) noexcept {
 // to it, the rest of the block zero.
 VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline __m128i load_text_128(
     const unsigned char* at, unsigned& zeros) noexcept {
-    if (crosses_page(at, 16)) return load_text_at_page_end(at, zeros);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i block = crosses_page(at, 16)
+                              ? load_text_at_page_end(at)
+                              : _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     zeros = zero_bits_128(block);
     return block;
 }
@@ -500,7 +501,7 @@ VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants&
         }                                                                                       \
     }                                                                                           \
                                                                                                 \
-    __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT std::uint32_t text_##bits(      \
+    target VELNOTRA_READS_AROUND_TEXT inline std::uint32_t text_##bits(                         \
         const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
         const std::size_t size = measure(text, kTwoPassLimit);                                  \
         if (size < 32) return short_text(c, reg, text, size);                                   \
@@ -845,10 +846,12 @@ constexpr std::uint16_t narrow(std::uint32_t reg) noexcept {
 
 }  // namespace
 
-// The entry points carry no target attribute of their own (a second target
-// on a declaration would make a C++ function multi-versioned); they realign
-// the stack on i686 before the kernel spills any vector register.  Byte
-// ranges shorter than a block go through the tables.
+// The byte-range entry points carry no target attribute of their own (a
+// second target on a declaration would make a C++ function multi-versioned);
+// the text entry points carry theirs on the declaration too, so that the
+// short paths of their kernel inline into them.  All realign the stack on
+// i686 before the kernel spills any vector register.  Byte ranges shorter
+// than a block go through the tables.
 
 VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_128(std::uint16_t reg, const unsigned char* data,
                                                      std::size_t size) noexcept {
@@ -886,33 +889,33 @@ VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const un
     return range_512(kCrc32Clmul, reg, data, size);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return narrow(text_128(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return text_128(kCrc32Clmul, reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return narrow(text_256(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return text_256(kCrc32Clmul, reg, text);
 }
 
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(
+    std::uint16_t reg, const unsigned char* text) noexcept {
     return narrow(text_512(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept {
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(
+    std::uint32_t reg, const unsigned char* text) noexcept {
     return text_512(kCrc32Clmul, reg, text);
 }
 
