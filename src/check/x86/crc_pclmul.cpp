@@ -750,7 +750,7 @@ __attribute__((noinline)) VELNOTRA_TARGET_VPCLMUL_AVX512 std::uint32_t range_512
         // In 32-bit code a single vector measured slower than the four
         // blocks of the narrower kernel, whose loads do not wait for the
         // length; from two vectors on the vectors are faster.
-        if (size < 32 || (sizeof(void*) < 8 && size <= 64)) return range_256(c, reg, data, size);
+        if (size < 32 || (sizeof(void*) < 8 && size <= 64)) return range_128(c, reg, data, size);
         return short_range_512(c, reg, data, size);
     }
     const __m512i reverse = broadcast_512(byte_reverse_128());
