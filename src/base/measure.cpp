@@ -6,11 +6,13 @@
 #include "base/platform.h"
 
 #if defined(_WIN32) && VELNOTRA_X86
-#include <emmintrin.h>
-
 #include "base/cpu_features.h"
 #include "base/dispatch.h"
 #define VELNOTRA_ALIGNED_MEASURE 1
+
+#define VELNOTRA_MEASURE_BITS 128
+#define VELNOTRA_MEASURE_TARGET VELNOTRA_TARGET_SSE2
+#include "base/measure_template.h"
 #endif
 
 namespace velnotra {
@@ -31,42 +33,12 @@ std::size_t measure_text_up_to_reference(const unsigned char* text, std::size_t 
 
 // msvcrt's strlen and memchr look at one byte at a time on some Windows
 // implementations (about 4 GB/s), which would bound every text function of
-// the DLL.  This scan reads 16-byte blocks at 16-byte aligned addresses, as C
-// libraries' own strlen does: an aligned block never straddles a page, so a
-// block is only read when its first byte that matters (a byte of the text
-// or its terminator) lies in it, and no page beyond the terminator's is ever
-// touched.  The bytes of the terminator's block that follow it are loaded but
-// never decide anything.
+// the DLL.  The aligned block search of base/measure_template.h stands in.
 namespace {
 
-// One bit for each zero byte of the aligned 16-byte block at.
-VELNOTRA_TARGET_SSE2 inline unsigned zeros_in(const unsigned char* at) noexcept {
-    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-}
-
-VELNOTRA_TARGET_SSE2 VELNOTRA_REALIGN_STACK std::size_t aligned_scan(const unsigned char* text,
-                                                                     std::size_t limit) noexcept {
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const unsigned skip = static_cast<unsigned>(address & 15u);
-    const unsigned char* block = text - skip;
-    // The first block: bytes before the text do not count.
-    unsigned mask = zeros_in(block) >> skip;
-    std::size_t scanned = 16 - skip;
-    if (mask != 0) {
-        const std::size_t at = static_cast<std::size_t>(__builtin_ctz(mask));
-        return at < limit ? at : limit;
-    }
-    while (scanned < limit) {
-        block += 16;
-        mask = zeros_in(block);
-        if (mask != 0) {
-            const std::size_t at = scanned + static_cast<std::size_t>(__builtin_ctz(mask));
-            return at < limit ? at : limit;
-        }
-        scanned += 16;
-    }
-    return limit;
+VELNOTRA_TARGET_SSE2 VELNOTRA_REALIGN_STACK VELNOTRA_READS_AROUND_TEXT std::size_t aligned_scan(
+    const unsigned char* text, std::size_t limit) noexcept {
+    return measure_blocks_128(text, limit);
 }
 
 std::size_t aligned_measure(const unsigned char* text) noexcept {

@@ -26,19 +26,21 @@ VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const un
                                                      std::size_t size) noexcept;
 
 // The same over a NUL-terminated text, measured in the same pass: the
-// register after the bytes before the terminator.
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept;
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept;
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept;
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept;
-VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(std::uint16_t reg,
-                                                          const unsigned char* text) noexcept;
-VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(std::uint32_t reg,
-                                                          const unsigned char* text) noexcept;
+// register after the bytes before the terminator.  These carry their
+// kernel's target, on the declaration as on the definition, so that the
+// kernel's short paths inline into them.
+VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(
+    std::uint16_t reg, const unsigned char* text) noexcept;
+VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(
+    std::uint32_t reg, const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(
+    std::uint16_t reg, const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(
+    std::uint32_t reg, const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(
+    std::uint16_t reg, const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(
+    std::uint32_t reg, const unsigned char* text) noexcept;
 
 #endif
 

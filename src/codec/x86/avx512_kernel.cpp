@@ -13,6 +13,10 @@
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
 #include "codec/kernel_loop.h"
 
+#define VELNOTRA_MEASURE_BITS 512
+#define VELNOTRA_MEASURE_TARGET VELNOTRA_KERNEL_TARGET
+#include "base/measure_template.h"
+
 namespace velnotra {
 namespace {
 
@@ -392,57 +396,11 @@ VELNOTRA_KERNEL_TARGET bool translate_short_singles(const CodecTables& tables,
     return true;
 }
 
-// The position of the first zero byte of bytes, which holds one.  The
-// 32-bit build would move a 64-bit mask into a register through memory:
-// it compares the two halves the AVX2 way instead, taken by masked
-// extractions: the plain ones start from an undefined vector, which GCC 12
-// reports as possibly uninitialised.
-VELNOTRA_KERNEL_TARGET inline std::size_t first_zero(__m512i bytes) noexcept {
-#if defined(__x86_64__)
-    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
-    return static_cast<std::size_t>(__builtin_ctzll(_cvtmask64_u64(zeros)));
-#else
-    const __m256i zero = _mm256_setzero_si256();
-    const auto low = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 0), zero)));
-    if (low != 0) return static_cast<std::size_t>(__builtin_ctz(low));
-    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xFF, bytes, 1), zero)));
-    return 32 + static_cast<std::size_t>(__builtin_ctz(high));
-#endif
-}
-
-// The smaller of limit and the number of bytes before the terminator, found
-// by aligned blocks of 64 bytes as a C library's strlen finds it: an aligned
-// block never straddles a page, and a block is loaded only while no
-// terminator has turned up before it, so no page past the terminator's is
-// touched.  The bytes of the first block before the text are not loaded
-// (they count as non-zero); those after the terminator are loaded but decide
-// nothing.  These blocks reach outside the text by design, so the function
-// is not instrumented for address checking.
+// The smaller of limit and the number of bytes before the terminator, by
+// aligned 64-byte blocks (base/measure_template.h).
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_short(
     const unsigned char* text, std::size_t limit) noexcept {
-    constexpr std::size_t kWidth = 64;
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const std::size_t skip = address & (kWidth - 1);
-    const auto* block = reinterpret_cast<const unsigned char*>(address - skip);
-    const __mmask64 in_text = _mm512_cmpge_epu8_mask(_mm512_load_si512(kBytePositions),
-                                                     _mm512_set1_epi8(static_cast<char>(skip)));
-    __m512i bytes = _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), in_text, block);
-    // Text bytes in the blocks loaded so far; the arithmetic wraps below the
-    // first block's start and comes back with its zero's position.
-    std::size_t scanned = kWidth - skip;
-    for (;;) {
-        const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
-        if (!_kortestz_mask64_u8(zeros, zeros)) {
-            const std::size_t at = scanned - kWidth + first_zero(bytes);
-            return at < limit ? at : limit;
-        }
-        if (scanned >= limit) return limit;
-        block += kWidth;
-        bytes = _mm512_maskz_loadu_epi8(kAllBytes, block);
-        scanned += kWidth;
-    }
+    return measure_blocks_512(text, limit);
 }
 
 // Whether the count bytes at text lie in one page, where loading any of them
@@ -455,18 +413,11 @@ inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
 }
 
 // measure_short(text, kShortText + 1) for a text whose first kShortText + 1
-// bytes lie in one page: two unaligned blocks loaded at once, no loop.
+// bytes lie in one page: two unaligned blocks, no loop.
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_short_in_page(
     const unsigned char* text) noexcept {
-    constexpr std::size_t kWidth = 64;
-    static_assert(kShortText == 2 * kWidth);
-    const __m512i first = _mm512_maskz_loadu_epi8(kAllBytes, text);
-    const __m512i second = _mm512_maskz_loadu_epi8(kAllBytes, text + kWidth);
-    const __mmask64 first_zeros = _mm512_testn_epi8_mask(first, first);
-    if (!_kortestz_mask64_u8(first_zeros, first_zeros)) return first_zero(first);
-    const __mmask64 second_zeros = _mm512_testn_epi8_mask(second, second);
-    if (!_kortestz_mask64_u8(second_zeros, second_zeros)) return kWidth + first_zero(second);
-    return text[kShortText] == 0 ? kShortText : kShortText + 1;
+    static_assert(kShortText == 2 * 64);
+    return measure_in_page_512<2>(text);
 }
 
 // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
