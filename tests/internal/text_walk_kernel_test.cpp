@@ -5,6 +5,7 @@
 // terminator, faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -236,6 +237,105 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
                         << hex(sequence) << " at " << place << " from " << from;
                 }
             }
+            GuardedBuffer terminated = GuardedBuffer::text(bytes);
+            terminated.make_read_only();
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{150}}) {
+                const velnotra::CharacterWalk expected =
+                    velnotra::walk_characters(terminated.bytes(), 0, kLength, maximum);
+                const velnotra::CharacterWalk actual =
+                    scan.walk_text(terminated.bytes(), SIZE_MAX, maximum);
+                ASSERT_EQ(actual.index, expected.index) << hex(sequence) << " at " << place;
+                ASSERT_EQ(actual.characters, expected.characters)
+                    << hex(sequence) << " at " << place;
+            }
+        }
+    }
+}
+
+// The walk from a text's start to its terminator or a limit, which the
+// vector kernels measure as they walk, on texts whose terminator is the last
+// readable byte: every limit around the block boundaries and the end, with
+// and without a limit on the characters.
+TEST_P(WalkKernel, WalkTextMatchesTheReference) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer buffer = GuardedBuffer::text(bytes);
+        buffer.make_read_only();
+        const unsigned char* text = buffer.bytes();
+        const std::size_t length = bytes.size();
+        const std::size_t limits[] = {SIZE_MAX, 0,          1,          5,      6,
+                                      63,       64,         65,         127,    128,
+                                      256,      length / 2, length - 1, length, length + 1};
+        const std::size_t maxima[] = {SIZE_MAX, 0, 1, 13, 63, 64, 65, 129, 256};
+        for (std::size_t limit : limits) {
+            for (std::size_t maximum : maxima) {
+                const velnotra::CharacterWalk expected = velnotra::walk_characters(
+                    text, 0, velnotra::bounded_length(text, limit), maximum);
+                const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
+                ASSERT_EQ(actual.index, expected.index)
+                    << describe(bytes) << " limit " << limit << " max " << maximum;
+                ASSERT_EQ(actual.characters, expected.characters)
+                    << describe(bytes) << " limit " << limit << " max " << maximum;
+            }
+        }
+    });
+}
+
+// Bytes with no terminator up to the guard page: a limit at or below their
+// end is all that bounds the walk, and nothing at or past it may be read in
+// a way that faults or counts.
+TEST_P(WalkKernel, WalkTextStopsAtItsLimit) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer buffer = GuardedBuffer::with_bytes(bytes);
+        buffer.make_read_only();
+        const unsigned char* text = buffer.bytes();
+        const std::size_t length = bytes.size();
+        for (std::size_t limit : {length, length - 1, length - 64, length / 2, std::size_t{6}}) {
+            if (limit > length) continue;
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{1}, std::size_t{65}}) {
+                const velnotra::CharacterWalk expected =
+                    velnotra::walk_characters(text, 0, limit, maximum);
+                const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
+                ASSERT_EQ(actual.index, expected.index) << describe(bytes) << " limit " << limit;
+                ASSERT_EQ(actual.characters, expected.characters)
+                    << describe(bytes) << " limit " << limit;
+            }
+        }
+    });
+}
+
+// Texts at every offset from a page start after a guard page, with lead
+// bytes before them and after their terminator: the aligned blocks read
+// around the text count none of them.
+TEST_P(WalkKernel, WalkTextAtEveryAlignment) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(6);
+    for (Flavour flavour : kFlavours) {
+        for (std::size_t length : {0, 1, 15, 47, 63, 64, 65, 130, 255, 256, 300, 700, 5000}) {
+            const std::string bytes = make_bytes(flavour, length, random);
+            GuardedBuffer buffer(64 + length + 1 + 64, /*guard_front=*/true);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                for (std::size_t i = 0; i < buffer.size(); ++i)
+                    buffer.bytes()[i] = static_cast<unsigned char>(0xE0 + i % 31);
+                std::memcpy(buffer.data() + offset, bytes.data(), length);
+                buffer.data()[offset + length] = '\0';
+                const unsigned char* text = buffer.bytes() + offset;
+                for (std::size_t limit : {SIZE_MAX, length / 2 + 1}) {
+                    for (std::size_t maximum : {SIZE_MAX, std::size_t{70}}) {
+                        const velnotra::CharacterWalk expected = velnotra::walk_characters(
+                            text, 0, velnotra::bounded_length(text, limit), maximum);
+                        const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
+                        ASSERT_EQ(actual.index, expected.index)
+                            << describe(bytes) << " at " << offset << " limit " << limit;
+                        ASSERT_EQ(actual.characters, expected.characters)
+                            << describe(bytes) << " at " << offset << " limit " << limit;
+                    }
+                }
+            }
         }
     }
 }
@@ -324,6 +424,19 @@ TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
                 ASSERT_EQ(actual.index, expected.index) << "round " << round << " from " << from;
                 ASSERT_EQ(actual.characters, expected.characters)
                     << "round " << round << " from " << from;
+            }
+        }
+        GuardedBuffer terminated = GuardedBuffer::text(bytes);
+        terminated.make_read_only();
+        for (std::size_t limit : {SIZE_MAX, std::size_t{3001}}) {
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{777}, std::size_t{2900}}) {
+                const velnotra::CharacterWalk expected = velnotra::walk_characters(
+                    terminated.bytes(), 0, std::min(limit, bytes.size()), maximum);
+                const velnotra::CharacterWalk actual =
+                    scan.walk_text(terminated.bytes(), limit, maximum);
+                ASSERT_EQ(actual.index, expected.index) << "round " << round << " limit " << limit;
+                ASSERT_EQ(actual.characters, expected.characters)
+                    << "round " << round << " limit " << limit;
             }
         }
         for (std::size_t end = 64; end < bytes.size(); end += 61) {
