@@ -98,6 +98,14 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
 // rest, if any is left, and walks it as the other kernels do.
 CharacterWalk fused_walk(const unsigned char* text, std::size_t limit,
                          std::size_t max_characters) noexcept {
+#if !defined(__x86_64__)
+    // The 32-bit build enters the 64-byte kernel at a higher fixed cost than
+    // it measures and walks a short text: texts of a few blocks are walked
+    // as by the other kernels.
+    constexpr std::size_t kShort = 256;
+    const std::size_t head = measure_text_up_to(text, limit < kShort ? limit : kShort);
+    if (head < kShort) return block_walk<walk_blocks_wide>(text, 0, head, max_characters);
+#endif
     const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
     const std::size_t end =
         start.ended

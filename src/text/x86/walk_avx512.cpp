@@ -143,7 +143,9 @@ struct FusedWalk {
     std::size_t at;
     std::size_t characters;
     __m512i previous;
-    bool previous_claims_none;  // the last bytes of previous claim nothing
+    // The last bytes of previous claim nothing; when false, they may (the
+    // 32-bit loop finds out only when it needs to).
+    bool previous_claims_none;
 
     // Takes the block v, whose bytes of 80 and above are high, if the check
     // passes it and its characters fit; skip bytes at its start, cleared to
@@ -171,9 +173,9 @@ struct FusedWalk {
 
     // Takes the block v that holds the terminator, byte `to` its first zero
     // byte and the bytes below `from` no part of the text, if the check
-    // passes it and its characters fit; otherwise changes nothing.  Then nothing runs past the
-    // terminator: a byte claimed there would be a zero byte the check
-    // rejects.
+    // passes it and its characters fit; otherwise changes nothing.  Then
+    // nothing runs past the terminator: a byte claimed there would be a zero
+    // byte the check rejects.
     VELNOTRA_KERNEL_TARGET bool take_last(__m512i v, std::size_t from, std::size_t to,
                                           std::size_t max_characters) noexcept {
         const std::uint64_t kept =
@@ -209,6 +211,11 @@ struct FusedWalk {
         }
     }
 
+    // Whether the last bytes of previous claim nothing, found out if need be.
+    VELNOTRA_KERNEL_TARGET bool claims_none() const noexcept {
+        return previous_claims_none || !Avx512::any_high_in_last_3(previous);
+    }
+
     // Where the walk stands: past the character the last block taken may
     // leave running into the next.
     VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
@@ -218,9 +225,17 @@ struct FusedWalk {
     }
 };
 
-// The first set bit of a mask.
+// The first set bit of a mask that has one.  The 32-bit build has no
+// 64-bit bit scan (its 64-bit form is a library call): two 32-bit ones.
 VELNOTRA_KERNEL_TARGET inline std::size_t first_bit(std::uint64_t bits) noexcept {
+#if defined(__x86_64__)
     return static_cast<std::size_t>(__builtin_ctzll(bits));
+#else
+    const auto low = static_cast<std::uint32_t>(bits);
+    return low != 0 ? static_cast<std::size_t>(__builtin_ctz(low))
+                    : 32 + static_cast<std::size_t>(
+                               __builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+#endif
 }
 
 }  // namespace
@@ -249,6 +264,12 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
         return walk.result(text, 64 - skip, false);
     const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
+    // The two builds check blocks in the orders that measure faster on
+    // each: the 64-bit one tests masks on the general registers, and tells
+    // a terminator before it checks; the 32-bit one, short of vector
+    // registers, tests masks where they are made and tells a terminator from
+    // a rejected block only once the test of both fails.
+#if defined(__x86_64__)
     while (limit - walk.at >= 64) {
         const __m512i v = _mm512_load_si512(text + walk.at);
         const __mmask64 high = Avx512::high_bits(v);
@@ -274,6 +295,43 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
                                         : walk.take<true>(v, high, 0, max_characters);
         if (!taken) return walk.result(text, walk.at + 64, false);
     }
+#else
+    while (limit - walk.at >= 64) {
+        const __m512i v = _mm512_load_si512(text + walk.at);
+        // Signed, zero and 80 and above are the bytes at or below zero.
+        const __mmask64 zero_or_high = _mm512_cmple_epi8_mask(v, _mm512_setzero_si512());
+        if (!any_of(zero_or_high) && walk.claims_none()) {
+            if (max_characters - walk.characters < 64) return walk.result(text, walk.at, false);
+            walk.characters += 64;
+            walk.at += 64;
+            walk.previous = v;
+            walk.previous_claims_none = true;
+            if (((walk.at - run_phase) & 255) == 0)
+                walk.take_ascii_runs(text, limit, max_characters);
+            continue;
+        }
+        // A terminator fails the check too, so that one test tells both.
+        const __m512i block[1] = {v};
+        __m512i continuations[1];
+        const __mmask64 errors =
+            Avx512::high_bits(block_errors<Avx512>(block, walk.previous, continuations));
+        const __mmask64 zeros = _mm512_testn_epi8_mask(v, v);
+        if (any_of_either(errors, zeros)) {
+            if (!any_of(zeros)) return walk.result(text, walk.at + 64, false);
+            const std::size_t to = first_bit(zeros);
+            const std::size_t end = walk.at + to;
+            walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true);
+        }
+        const std::size_t taken = 64 - Avx512::continuation_count(continuations);
+        if (max_characters - walk.characters < taken) return walk.result(text, walk.at + 64, false);
+        walk.characters += taken;
+        walk.at += 64;
+        walk.previous = v;
+        // Found out only when an ASCII block follows.
+        walk.previous_claims_none = false;
+    }
+#endif
     return walk.result(text, walk.at, false);
 }
 
