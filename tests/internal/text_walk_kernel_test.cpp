@@ -5,7 +5,6 @@
 // terminator, faults.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -130,6 +129,17 @@ std::string describe(const std::string& bytes) {
                : hex(bytes.substr(0, 80)) + " ... (" + std::to_string(bytes.size()) + " bytes)";
 }
 
+// walk_text against the plain walk to the text's end or the limit.
+void expect_walk_text(const velnotra::TextScan& scan, const unsigned char* text, std::size_t limit,
+                      std::size_t maximum, const std::string& what) {
+    const velnotra::CharacterWalk expected =
+        velnotra::walk_characters(text, 0, velnotra::bounded_length(text, limit), maximum);
+    const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
+    ASSERT_EQ(actual.index, expected.index) << what << " limit " << limit << " max " << maximum;
+    ASSERT_EQ(actual.characters, expected.characters)
+        << what << " limit " << limit << " max " << maximum;
+}
+
 TEST_P(WalkKernel, IsTheOneInUse) {
     use(GetParam());
     EXPECT_EQ(velnotra::text_kernel_in_use(), GetParam());
@@ -240,13 +250,9 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
             GuardedBuffer terminated = GuardedBuffer::text(bytes);
             terminated.make_read_only();
             for (std::size_t maximum : {SIZE_MAX, std::size_t{150}}) {
-                const velnotra::CharacterWalk expected =
-                    velnotra::walk_characters(terminated.bytes(), 0, kLength, maximum);
-                const velnotra::CharacterWalk actual =
-                    scan.walk_text(terminated.bytes(), SIZE_MAX, maximum);
-                ASSERT_EQ(actual.index, expected.index) << hex(sequence) << " at " << place;
-                ASSERT_EQ(actual.characters, expected.characters)
-                    << hex(sequence) << " at " << place;
+                expect_walk_text(scan, terminated.bytes(), SIZE_MAX, maximum,
+                                 hex(sequence) + " at " + std::to_string(place));
+                if (HasFatalFailure()) return;
             }
         }
     }
@@ -255,14 +261,16 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
 // The walk from a text's start to its terminator or a limit, which the
 // vector kernels measure as they walk, on texts whose terminator is the last
 // readable byte: every limit around the block boundaries and the end, with
-// and without a limit on the characters.
+// and without a limit on the characters.  Then the same bytes without a
+// terminator, up to the guard page: a limit at or below their end is all
+// that bounds the walk, and nothing at or past it may be read in a way that
+// faults or counts.
 TEST_P(WalkKernel, WalkTextMatchesTheReference) {
     use(GetParam());
     const velnotra::TextScan& scan = velnotra::text_scan();
     for_every_text([&](const std::string& bytes) {
-        GuardedBuffer buffer = GuardedBuffer::text(bytes);
-        buffer.make_read_only();
-        const unsigned char* text = buffer.bytes();
+        GuardedBuffer terminated = GuardedBuffer::text(bytes);
+        terminated.make_read_only();
         const std::size_t length = bytes.size();
         const std::size_t limits[] = {SIZE_MAX, 0,          1,          5,      6,
                                       63,       64,         65,         127,    128,
@@ -270,38 +278,18 @@ TEST_P(WalkKernel, WalkTextMatchesTheReference) {
         const std::size_t maxima[] = {SIZE_MAX, 0, 1, 13, 63, 64, 65, 129, 256};
         for (std::size_t limit : limits) {
             for (std::size_t maximum : maxima) {
-                const velnotra::CharacterWalk expected = velnotra::walk_characters(
-                    text, 0, velnotra::bounded_length(text, limit), maximum);
-                const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
-                ASSERT_EQ(actual.index, expected.index)
-                    << describe(bytes) << " limit " << limit << " max " << maximum;
-                ASSERT_EQ(actual.characters, expected.characters)
-                    << describe(bytes) << " limit " << limit << " max " << maximum;
+                expect_walk_text(scan, terminated.bytes(), limit, maximum, describe(bytes));
+                if (HasFatalFailure()) return;
             }
         }
-    });
-}
-
-// Bytes with no terminator up to the guard page: a limit at or below their
-// end is all that bounds the walk, and nothing at or past it may be read in
-// a way that faults or counts.
-TEST_P(WalkKernel, WalkTextStopsAtItsLimit) {
-    use(GetParam());
-    const velnotra::TextScan& scan = velnotra::text_scan();
-    for_every_text([&](const std::string& bytes) {
-        GuardedBuffer buffer = GuardedBuffer::with_bytes(bytes);
-        buffer.make_read_only();
-        const unsigned char* text = buffer.bytes();
-        const std::size_t length = bytes.size();
+        GuardedBuffer unterminated = GuardedBuffer::with_bytes(bytes);
+        unterminated.make_read_only();
         for (std::size_t limit : {length, length - 1, length - 64, length / 2, std::size_t{6}}) {
             if (limit > length) continue;
             for (std::size_t maximum : {SIZE_MAX, std::size_t{1}, std::size_t{65}}) {
-                const velnotra::CharacterWalk expected =
-                    velnotra::walk_characters(text, 0, limit, maximum);
-                const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
-                ASSERT_EQ(actual.index, expected.index) << describe(bytes) << " limit " << limit;
-                ASSERT_EQ(actual.characters, expected.characters)
-                    << describe(bytes) << " limit " << limit;
+                expect_walk_text(scan, unterminated.bytes(), limit, maximum,
+                                 describe(bytes) + " unterminated");
+                if (HasFatalFailure()) return;
             }
         }
     });
@@ -326,13 +314,9 @@ TEST_P(WalkKernel, WalkTextAtEveryAlignment) {
                 const unsigned char* text = buffer.bytes() + offset;
                 for (std::size_t limit : {SIZE_MAX, length / 2 + 1}) {
                     for (std::size_t maximum : {SIZE_MAX, std::size_t{70}}) {
-                        const velnotra::CharacterWalk expected = velnotra::walk_characters(
-                            text, 0, velnotra::bounded_length(text, limit), maximum);
-                        const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
-                        ASSERT_EQ(actual.index, expected.index)
-                            << describe(bytes) << " at " << offset << " limit " << limit;
-                        ASSERT_EQ(actual.characters, expected.characters)
-                            << describe(bytes) << " at " << offset << " limit " << limit;
+                        expect_walk_text(scan, text, limit, maximum,
+                                         describe(bytes) + " at " + std::to_string(offset));
+                        if (HasFatalFailure()) return;
                     }
                 }
             }
@@ -430,13 +414,9 @@ TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
         terminated.make_read_only();
         for (std::size_t limit : {SIZE_MAX, std::size_t{3001}}) {
             for (std::size_t maximum : {SIZE_MAX, std::size_t{777}, std::size_t{2900}}) {
-                const velnotra::CharacterWalk expected = velnotra::walk_characters(
-                    terminated.bytes(), 0, std::min(limit, bytes.size()), maximum);
-                const velnotra::CharacterWalk actual =
-                    scan.walk_text(terminated.bytes(), limit, maximum);
-                ASSERT_EQ(actual.index, expected.index) << "round " << round << " limit " << limit;
-                ASSERT_EQ(actual.characters, expected.characters)
-                    << "round " << round << " limit " << limit;
+                expect_walk_text(scan, terminated.bytes(), limit, maximum,
+                                 "round " + std::to_string(round));
+                if (HasFatalFailure()) return;
             }
         }
         for (std::size_t end = 64; end < bytes.size(); end += 61) {
