@@ -193,9 +193,10 @@ struct FusedWalk {
     }
 
     // Takes 256 bytes of ASCII, from at on while it is a multiple of 256
-    // past text's alignment (so inside a page), up to limit and max_characters.
-    VELNOTRA_KERNEL_TARGET void take_ascii_runs(const unsigned char* text, std::size_t limit,
-                                                std::size_t max_characters) noexcept {
+    // past text's alignment (so inside a page), up to limit and
+    // max_characters.  A run may hold the terminator and bytes past it.
+    VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT void take_ascii_runs(
+        const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
         constexpr std::size_t kRun = 256;
         while (limit - at >= kRun && max_characters - characters >= kRun) {
             const __m512i a = _mm512_load_si512(text + at);
