@@ -239,6 +239,21 @@ VELNOTRA_KERNEL_TARGET inline std::size_t first_bit(std::uint64_t bits) noexcept
 #endif
 }
 
+// Where the walk stops at a block it cannot take, measured bytes on: looks
+// for the terminator in the next aligned blocks below limit, so that a
+// short text that ends soon after needs no measuring of its own.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
+    const FusedWalk& walk, const unsigned char* text, std::size_t measured,
+    std::size_t limit) noexcept {
+    constexpr int kLookAhead = 2;
+    for (int block = 0; block < kLookAhead && limit - measured >= 64; ++block, measured += 64) {
+        const __m512i v = _mm512_load_si512(text + measured);
+        const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
+        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true);
+    }
+    return walk.result(text, measured, false);
+}
+
 }  // namespace
 
 // Reads whole aligned blocks: the first from before the text, the last past
@@ -263,7 +278,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
     const __m512i cleared = _mm512_and_si512(first, keep);
     if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
-        return walk.result(text, 64 - skip, false);
+        return stopped_at(walk, text, 64 - skip, limit);
     const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
     // The two builds check blocks in the orders that measure faster on
     // each: the 64-bit one tests masks on the general registers, and tells
@@ -294,7 +309,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         // character runs into it.
         const bool taken = any_of(high) ? walk.take<false>(v, high, 0, max_characters)
                                         : walk.take<true>(v, high, 0, max_characters);
-        if (!taken) return walk.result(text, walk.at + 64, false);
+        if (!taken) return stopped_at(walk, text, walk.at + 64, limit);
     }
 #else
     while (limit - walk.at >= 64) {
@@ -318,7 +333,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
             Avx512::high_bits(block_errors<Avx512>(block, walk.previous, continuations));
         const __mmask64 zeros = _mm512_testn_epi8_mask(v, v);
         if (any_of_either(errors, zeros)) {
-            if (!any_of(zeros)) return walk.result(text, walk.at + 64, false);
+            if (!any_of(zeros)) return stopped_at(walk, text, walk.at + 64, limit);
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
             walk.take_last(v, 0, to, max_characters);
