@@ -95,17 +95,10 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
 }
 
 // Walks the blocks it measures as far as the check takes them; measures the
-// rest, if any is left, and walks it as the other kernels do.
-CharacterWalk fused_walk(const unsigned char* text, std::size_t limit,
-                         std::size_t max_characters) noexcept {
-#if !defined(__x86_64__)
-    // The 32-bit build enters the 64-byte kernel at a higher fixed cost than
-    // it measures and walks a short text: texts of a few blocks are walked
-    // as by the other kernels.
-    constexpr std::size_t kShort = 256;
-    const std::size_t head = measure_text_up_to(text, limit < kShort ? limit : kShort);
-    if (head < kShort) return block_walk<walk_blocks_wide>(text, 0, head, max_characters);
-#endif
+// rest, if any is left, and walks it as the other kernels do.  Kept out of
+// line, so that its callers' short paths set up no frame for it.
+[[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
+                                               std::size_t max_characters) noexcept {
     const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
     const std::size_t end =
         start.ended
@@ -115,6 +108,22 @@ CharacterWalk fused_walk(const unsigned char* text, std::size_t limit,
         block_walk<walk_blocks_wide>(text, start.index, end, max_characters - start.characters);
     return {rest.index, start.characters + rest.characters};
 }
+
+#if defined(__x86_64__)
+constexpr auto kWideWalkText = measuring_walk;
+#else
+// The 32-bit build enters the 64-byte kernel at a higher fixed cost than it
+// measures and walks a short text: texts of a few blocks are walked as by
+// the other kernels.
+CharacterWalk short_or_measuring_walk(const unsigned char* text, std::size_t limit,
+                                      std::size_t max_characters) noexcept {
+    constexpr std::size_t kShort = 256;
+    const std::size_t head = measure_text_up_to(text, limit < kShort ? limit : kShort);
+    if (head < kShort) return block_walk<walk_blocks_wide>(text, 0, head, max_characters);
+    return measuring_walk(text, limit, max_characters);
+}
+constexpr auto kWideWalkText = short_or_measuring_walk;
+#endif
 
 constexpr TextKernelEntry kSse2{
     {library_length, library_length_up_to, block_walk<detail::walk_blocks_sse2>,
@@ -129,7 +138,7 @@ constexpr TextKernelEntry kAvx2{
     "avx2",
     true};
 constexpr TextKernelEntry kAvx512{
-    {library_length, library_length_up_to, block_walk<walk_blocks_wide>, fused_walk,
+    {library_length, library_length_up_to, block_walk<walk_blocks_wide>, kWideWalkText,
      detail::trim_blanks_sse2},
     kCpuSse2 | kCpuAvx2 | kCpuPopcnt | kCpuAvx512,
     "avx512",
