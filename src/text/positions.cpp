@@ -6,7 +6,7 @@
 namespace velnotra {
 
 std::int32_t count_characters(const unsigned char* text) noexcept {
-    return saturate_to_int32(scan_walk(text, 0, scan_length(text), SIZE_MAX).characters);
+    return saturate_to_int32(scan_walk_text(text, SIZE_MAX, SIZE_MAX).characters);
 }
 
 std::int32_t character_position_of_byte(const unsigned char* text,
@@ -35,9 +35,8 @@ std::int32_t byte_position_of_character(const unsigned char* text,
     // terminator matters only within that reach; bytes past it are never
     // measured.
     const std::uint64_t reach = static_cast<std::uint64_t>(steps) * kMaxUtf8SequenceLength;
-    const std::size_t end =
-        scan_length_up_to(text, reach < SIZE_MAX ? static_cast<std::size_t>(reach) : SIZE_MAX);
-    const CharacterWalk walk = scan_walk(text, 0, end, steps);
+    const CharacterWalk walk =
+        scan_walk_text(text, reach < SIZE_MAX ? static_cast<std::size_t>(reach) : SIZE_MAX, steps);
     // Whatever steps remain start at or beyond the terminator and advance one
     // byte each, as over zero bytes: added at once rather than walked.
     const std::uint64_t remaining = steps - walk.characters;

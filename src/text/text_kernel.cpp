@@ -27,6 +27,11 @@ CharacterWalk plain_walk(const unsigned char* text, std::size_t from, std::size_
     return walk_characters(text, from, end, max_characters);
 }
 
+CharacterWalk plain_walk_text(const unsigned char* text, std::size_t limit,
+                              std::size_t max_characters) noexcept {
+    return walk_characters(text, 0, bounded_length(text, limit), max_characters);
+}
+
 struct TextKernelEntry {
     TextScan scan;
     unsigned required_features;  // CpuFeature bits
@@ -34,7 +39,7 @@ struct TextKernelEntry {
     bool built;
 };
 
-constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk,
+constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk, plain_walk_text,
                                   trim_blanks_portable};
 
 #if VELNOTRA_X86
@@ -82,18 +87,59 @@ detail::BlockWalk walk_blocks_wide(const unsigned char* text, std::size_t from, 
                                    : detail::walk_blocks_avx512(text, from, end, max_characters);
 }
 
-constexpr TextKernelEntry kSse2{{library_length, library_length_up_to,
-                                 block_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2},
-                                kCpuSse2,
-                                "sse2",
-                                true};
-constexpr TextKernelEntry kAvx2{{library_length, library_length_up_to,
-                                 block_walk<detail::walk_blocks_avx2>, detail::trim_blanks_sse2},
-                                kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
-                                "avx2",
-                                true};
+// Measures first, then walks.
+template <BlockWalker walk_blocks>
+CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
+                            std::size_t max_characters) noexcept {
+    return block_walk<walk_blocks>(text, 0, measure_text_up_to(text, limit), max_characters);
+}
+
+// Walks the blocks it measures as far as the check takes them; measures the
+// rest, if any is left, and walks it as the other kernels do.  Kept out of
+// line, so that its callers' short paths set up no frame for it.
+[[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
+                                               std::size_t max_characters) noexcept {
+    const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
+    const std::size_t end =
+        start.ended
+            ? start.measured
+            : start.measured + measure_text_up_to(text + start.measured, limit - start.measured);
+    const CharacterWalk rest =
+        block_walk<walk_blocks_wide>(text, start.index, end, max_characters - start.characters);
+    return {rest.index, start.characters + rest.characters};
+}
+
+#if defined(__x86_64__)
+constexpr auto kWideWalkText = measuring_walk;
+#else
+// The 32-bit build enters the 64-byte kernel at a higher fixed cost than it
+// measures and walks a short text: texts of a few blocks are walked as by
+// the other kernels.
+CharacterWalk short_or_measuring_walk(const unsigned char* text, std::size_t limit,
+                                      std::size_t max_characters) noexcept {
+    constexpr std::size_t kShort = 256;
+    const std::size_t head = measure_text_up_to(text, limit < kShort ? limit : kShort);
+    if (head < kShort) return block_walk<walk_blocks_wide>(text, 0, head, max_characters);
+    return measuring_walk(text, limit, max_characters);
+}
+constexpr auto kWideWalkText = short_or_measuring_walk;
+#endif
+
+constexpr TextKernelEntry kSse2{
+    {library_length, library_length_up_to, block_walk<detail::walk_blocks_sse2>,
+     measured_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2},
+    kCpuSse2,
+    "sse2",
+    true};
+constexpr TextKernelEntry kAvx2{
+    {library_length, library_length_up_to, block_walk<detail::walk_blocks_avx2>,
+     measured_walk<detail::walk_blocks_avx2>, detail::trim_blanks_sse2},
+    kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
+    "avx2",
+    true};
 constexpr TextKernelEntry kAvx512{
-    {library_length, library_length_up_to, block_walk<walk_blocks_wide>, detail::trim_blanks_sse2},
+    {library_length, library_length_up_to, block_walk<walk_blocks_wide>, kWideWalkText,
+     detail::trim_blanks_sse2},
     kCpuSse2 | kCpuAvx2 | kCpuPopcnt | kCpuAvx512,
     "avx512",
     true};
@@ -129,6 +175,7 @@ using TrimInUse = DispatchedFunction<bool(const unsigned char*, unsigned char*),
 using detail::LengthInUse;
 using detail::LengthUpToInUse;
 using detail::WalkInUse;
+using detail::WalkTextInUse;
 using WalkFunction = decltype(TextScan::walk);
 
 }  // namespace
@@ -143,11 +190,14 @@ decltype(TextScan::length_up_to) choose_length_up_to() noexcept {
 decltype(TextScan::walk) choose_walk() noexcept {
     return chosen_scan().walk;
 }
+decltype(TextScan::walk_text) choose_walk_text() noexcept {
+    return chosen_scan().walk_text;
+}
 }  // namespace detail
 
 TextScan text_scan() noexcept {
     return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current(),
-            TrimInUse::current()};
+            WalkTextInUse::current(), TrimInUse::current()};
 }
 
 bool trim_blanks(const unsigned char* text, unsigned char* out) noexcept {
@@ -174,6 +224,7 @@ bool force_text_kernel(TextKernel kernel) noexcept {
     LengthInUse::use(scan.length);
     LengthUpToInUse::use(scan.length_up_to);
     WalkInUse::use(scan.walk);
+    WalkTextInUse::use(scan.walk_text);
     TrimInUse::use(scan.trim);
     return true;
 }
@@ -182,6 +233,7 @@ void reset_text_kernel() noexcept {
     LengthInUse::reset();
     LengthUpToInUse::reset();
     WalkInUse::reset();
+    WalkTextInUse::reset();
     TrimInUse::reset();
 }
 

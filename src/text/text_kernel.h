@@ -41,6 +41,10 @@ struct TextScan {
     // walk_characters of utf8.h, with its results and its bounds.
     CharacterWalk (*walk)(const unsigned char* text, std::size_t from, std::size_t end,
                           std::size_t max_characters) noexcept;
+    // walk_characters(text, 0, length_up_to(text, limit), max_characters):
+    // the walk from the start of a text, with its results and its bounds.
+    CharacterWalk (*walk_text)(const unsigned char* text, std::size_t limit,
+                               std::size_t max_characters) noexcept;
     // trim_blanks of trim.h, with its results and its bounds.
     bool (*trim)(const unsigned char* text, unsigned char* out) noexcept;
 };
@@ -52,6 +56,7 @@ namespace detail {
 decltype(TextScan::length) choose_length() noexcept;
 decltype(TextScan::length_up_to) choose_length_up_to() noexcept;
 decltype(TextScan::walk) choose_walk() noexcept;
+decltype(TextScan::walk_text) choose_walk_text() noexcept;
 
 using LengthInUse = DispatchedFunction<std::size_t(const unsigned char*), choose_length>;
 using LengthUpToInUse =
@@ -59,6 +64,9 @@ using LengthUpToInUse =
 using WalkInUse =
     DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t, std::size_t),
                        choose_walk>;
+using WalkTextInUse =
+    DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t),
+                       choose_walk_text>;
 }  // namespace detail
 
 // The operations of text_scan() one at a time, for the callers that need
@@ -72,6 +80,11 @@ inline std::size_t scan_length_up_to(const unsigned char* text, std::size_t limi
 inline CharacterWalk scan_walk(const unsigned char* text, std::size_t from, std::size_t end,
                                std::size_t max_characters) noexcept {
     return detail::WalkInUse::call(text, from, end, max_characters);
+}
+
+inline CharacterWalk scan_walk_text(const unsigned char* text, std::size_t limit,
+                                    std::size_t max_characters) noexcept {
+    return detail::WalkTextInUse::call(text, limit, max_characters);
 }
 
 const char* text_kernel_name(TextKernel kernel) noexcept;

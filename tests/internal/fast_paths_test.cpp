@@ -1,4 +1,5 @@
-// The exports whose fast paths take short texts, trimming and the CRCs, held
+// The exports whose fast paths take short texts, trimming, the character
+// functions and the CRCs, held
 // to the plain forms through the exports, with every kernel of the family
 // that this processor runs forced in turn: every length
 // from 0 to 300, ASCII, mixed UTF-8 and random bytes, texts that end at a
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check/crc.h"
 #include "check/crc_kernels.h"
@@ -362,6 +365,75 @@ TEST(ExportFastPaths, PassphraseUnscramblerGivesThePlainBytes) {
             });
         }
     });
+}
+
+// --- character functions
+
+// What the character exports give for one text: the count, positions both
+// ways (short ones, which bound how far the text is measured, among them)
+// and copies of runs of characters into out, an old string of the text's
+// size.
+std::vector<std::string> character_results(const char* text, std::size_t n, GuardedBuffer& out) {
+    const auto length = static_cast<std::int32_t>(n);
+    std::vector<std::string> results{std::to_string(p0989916(text))};
+    for (const std::int32_t position :
+         {INT32_MIN, 1, 2, 3, 7, 12, 64, length / 2, length, length + 1, length + 7, INT32_MAX}) {
+        results.push_back(std::to_string(q0434631(text, position)));
+        results.push_back(std::to_string(z0107202(text, position)));
+    }
+    const std::int32_t third = length / 3;
+    const std::pair<std::int32_t, std::int32_t> runs[] = {
+        {1, INT32_MAX}, {2, 5}, {third, third}, {third + 1, 1}, {1, 64}};
+    for (const auto& [start, count] : runs) {
+        out.fill('O');
+        out.data()[n] = '\0';
+        results.push_back(std::to_string(z0447504(text, start, count, out.data())) + " " +
+                          hex(out.str()));
+    }
+    return results;
+}
+
+// The character exports walk blocks they measure as they go, reading aligned
+// blocks around the text: a text that ends at a guard page, and one that
+// starts at every offset from 0 to 63 after a front guard, with lead bytes
+// and zero bytes before it and after its terminator that must not count.
+void expect_character_results(const std::string& bytes, const std::string& what) {
+    ASSERT_TRUE(velnotra::force_text_kernel(velnotra::TextKernel::reference));
+    GuardedBuffer back = GuardedBuffer::text(bytes);
+    back.make_read_only();
+    GuardedBuffer out(bytes.size() + 1);
+    const std::vector<std::string> expected = character_results(back.data(), bytes.size(), out);
+    constexpr std::size_t kOffsets = 64;
+    GuardedBuffer front(kOffsets + bytes.size() + 1 + kOffsets, true);
+    with_every_text_kernel([&] {
+        ASSERT_EQ(character_results(back.data(), bytes.size(), out), expected) << what;
+        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+            for (std::size_t i = 0; i < front.size(); ++i)
+                front.bytes()[i] = static_cast<unsigned char>(i % 7 == 0 ? 0 : 0xC0 + i % 61);
+            bytes.copy(front.data() + offset, bytes.size());
+            front.data()[offset + bytes.size()] = '\0';
+            ASSERT_EQ(character_results(front.data() + offset, bytes.size(), out), expected)
+                << what << " at " << offset;
+        }
+    });
+}
+
+TEST(ExportFastPaths, CharacterFunctionsGiveTheResultsOfThePlainWalk) {
+    for_every_text(1506, expect_character_results);
+}
+
+// Long texts: runs of ASCII the walk takes 256 bytes at a time, across
+// pages, and texts that turn from one kind to another.
+TEST(ExportFastPaths, CharacterFunctionsOfLongTextsGiveTheResultsOfThePlainWalk) {
+    std::mt19937 rng(1507);
+    for (const std::size_t n : {1000u, 4096u + 37u, 20000u}) {
+        for (const Kind kind : {Kind::ascii, Kind::mixed, Kind::random})
+            expect_character_results(make_bytes(kind, n, rng), std::to_string(n) + " bytes");
+        const std::string turning =
+            make_bytes(Kind::ascii, n / 2, rng) + make_bytes(Kind::mixed, n / 4, rng) +
+            make_bytes(Kind::random, n / 8, rng) + make_bytes(Kind::ascii, n / 8, rng);
+        expect_character_results(turning, std::to_string(n) + " bytes of turning kinds");
+    }
 }
 
 // --- trim

@@ -129,6 +129,17 @@ std::string describe(const std::string& bytes) {
                : hex(bytes.substr(0, 80)) + " ... (" + std::to_string(bytes.size()) + " bytes)";
 }
 
+// walk_text against the plain walk to the text's end or the limit.
+void expect_walk_text(const velnotra::TextScan& scan, const unsigned char* text, std::size_t limit,
+                      std::size_t maximum, const std::string& what) {
+    const velnotra::CharacterWalk expected =
+        velnotra::walk_characters(text, 0, velnotra::bounded_length(text, limit), maximum);
+    const velnotra::CharacterWalk actual = scan.walk_text(text, limit, maximum);
+    ASSERT_EQ(actual.index, expected.index) << what << " limit " << limit << " max " << maximum;
+    ASSERT_EQ(actual.characters, expected.characters)
+        << what << " limit " << limit << " max " << maximum;
+}
+
 TEST_P(WalkKernel, IsTheOneInUse) {
     use(GetParam());
     EXPECT_EQ(velnotra::text_kernel_in_use(), GetParam());
@@ -236,6 +247,79 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
                         << hex(sequence) << " at " << place << " from " << from;
                 }
             }
+            GuardedBuffer terminated = GuardedBuffer::text(bytes);
+            terminated.make_read_only();
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{150}}) {
+                expect_walk_text(scan, terminated.bytes(), SIZE_MAX, maximum,
+                                 hex(sequence) + " at " + std::to_string(place));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// The walk from a text's start to its terminator or a limit, which the
+// vector kernels measure as they walk, on texts whose terminator is the last
+// readable byte: every limit around the block boundaries and the end, with
+// and without a limit on the characters.  Then the same bytes without a
+// terminator, up to the guard page: a limit at or below their end is all
+// that bounds the walk, and nothing at or past it may be read in a way that
+// faults or counts.
+TEST_P(WalkKernel, WalkTextMatchesTheReference) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    for_every_text([&](const std::string& bytes) {
+        GuardedBuffer terminated = GuardedBuffer::text(bytes);
+        terminated.make_read_only();
+        const std::size_t length = bytes.size();
+        const std::size_t limits[] = {SIZE_MAX, 0,          1,          5,      6,
+                                      63,       64,         65,         127,    128,
+                                      256,      length / 2, length - 1, length, length + 1};
+        const std::size_t maxima[] = {SIZE_MAX, 0, 1, 13, 63, 64, 65, 129, 256};
+        for (std::size_t limit : limits) {
+            for (std::size_t maximum : maxima) {
+                expect_walk_text(scan, terminated.bytes(), limit, maximum, describe(bytes));
+                if (HasFatalFailure()) return;
+            }
+        }
+        GuardedBuffer unterminated = GuardedBuffer::with_bytes(bytes);
+        unterminated.make_read_only();
+        for (std::size_t limit : {length, length - 1, length - 64, length / 2, std::size_t{6}}) {
+            if (limit > length) continue;
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{1}, std::size_t{65}}) {
+                expect_walk_text(scan, unterminated.bytes(), limit, maximum,
+                                 describe(bytes) + " unterminated");
+                if (HasFatalFailure()) return;
+            }
+        }
+    });
+}
+
+// Texts at every offset from a page start after a guard page, with lead
+// bytes before them and after their terminator: the aligned blocks read
+// around the text count none of them.
+TEST_P(WalkKernel, WalkTextAtEveryAlignment) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(6);
+    for (Flavour flavour : kFlavours) {
+        for (std::size_t length : {0, 1, 15, 47, 63, 64, 65, 130, 255, 256, 300, 700, 5000}) {
+            const std::string bytes = make_bytes(flavour, length, random);
+            GuardedBuffer buffer(64 + length + 1 + 64, /*guard_front=*/true);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                for (std::size_t i = 0; i < buffer.size(); ++i)
+                    buffer.bytes()[i] = static_cast<unsigned char>(0xE0 + i % 31);
+                std::memcpy(buffer.data() + offset, bytes.data(), length);
+                buffer.data()[offset + length] = '\0';
+                const unsigned char* text = buffer.bytes() + offset;
+                for (std::size_t limit : {SIZE_MAX, length / 2 + 1}) {
+                    for (std::size_t maximum : {SIZE_MAX, std::size_t{70}}) {
+                        expect_walk_text(scan, text, limit, maximum,
+                                         describe(bytes) + " at " + std::to_string(offset));
+                        if (HasFatalFailure()) return;
+                    }
+                }
+            }
         }
     }
 }
@@ -324,6 +408,15 @@ TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
                 ASSERT_EQ(actual.index, expected.index) << "round " << round << " from " << from;
                 ASSERT_EQ(actual.characters, expected.characters)
                     << "round " << round << " from " << from;
+            }
+        }
+        GuardedBuffer terminated = GuardedBuffer::text(bytes);
+        terminated.make_read_only();
+        for (std::size_t limit : {SIZE_MAX, std::size_t{3001}}) {
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{777}, std::size_t{2900}}) {
+                expect_walk_text(scan, terminated.bytes(), limit, maximum,
+                                 "round " + std::to_string(round));
+                if (HasFatalFailure()) return;
             }
         }
         for (std::size_t end = 64; end < bytes.size(); end += 61) {

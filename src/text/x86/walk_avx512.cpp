@@ -113,7 +113,243 @@ VELNOTRA_KERNEL_TARGET CheckedEnd take_checked_blocks(const unsigned char* text,
     return CheckedEnd::end;
 }
 
+// Masks are tested where Avx512::any_high tests them: on the general
+// registers in the 64-bit build, on the mask registers in the 32-bit one.
+#if defined(__x86_64__)
+VELNOTRA_KERNEL_TARGET inline bool any_of(__mmask64 mask) noexcept {
+    return mask != 0;
+}
+VELNOTRA_KERNEL_TARGET inline bool any_of_either(__mmask64 a, __mmask64 b) noexcept {
+    return (a | b) != 0;
+}
+VELNOTRA_KERNEL_TARGET inline bool any_in_last_3(__mmask64 mask) noexcept {
+    return (mask >> 61) != 0;
+}
+#else
+VELNOTRA_KERNEL_TARGET inline bool any_of(__mmask64 mask) noexcept {
+    return _kortestz_mask64_u8(mask, mask) == 0;
+}
+VELNOTRA_KERNEL_TARGET inline bool any_of_either(__mmask64 a, __mmask64 b) noexcept {
+    return _kortestz_mask64_u8(a, b) == 0;
+}
+VELNOTRA_KERNEL_TARGET inline bool any_in_last_3(__mmask64 mask) noexcept {
+    return any_of(_kshiftri_mask64(mask, 61));
+}
+#endif
+
+// The walk through checked blocks that start_text_walk_avx512 is, kept
+// between blocks: at is where the next block starts.
+struct FusedWalk {
+    std::size_t at;
+    std::size_t characters;
+    __m512i previous;
+    // The last bytes of previous claim nothing; when false, they may (the
+    // 32-bit loop finds out only when it needs to).
+    bool previous_claims_none;
+
+    // Takes the block v, whose bytes of 80 and above are high, if the check
+    // passes it and its characters fit; skip bytes at its start, cleared to
+    // zero, are no part of the walk.  With kMayBeAscii, a block that needs
+    // no check is taken without one; without, v holds some byte of 80 and
+    // above, and the choice is not a branch for mixed text to mispredict.
+    template <bool kMayBeAscii>
+    VELNOTRA_KERNEL_TARGET bool take(__m512i v, __mmask64 high, std::size_t skip,
+                                     std::size_t max_characters) noexcept {
+        std::size_t taken = 64 - skip;
+        if (!kMayBeAscii || !previous_claims_none || any_of(high)) {
+            const __m512i block[1] = {v};
+            __m512i continuations[1];
+            if (any_of(Avx512::high_bits(block_errors<Avx512>(block, previous, continuations))))
+                return false;
+            taken -= Avx512::continuation_count(continuations);
+        }
+        if (max_characters - characters < taken) return false;
+        characters += taken;
+        at += 64 - skip;
+        previous = v;
+        previous_claims_none = !any_in_last_3(high);
+        return true;
+    }
+
+    // Takes the block v that holds the terminator, byte `to` its first zero
+    // byte and the bytes below `from` no part of the text, if the check
+    // passes it and its characters fit; otherwise changes nothing.  Then
+    // nothing runs past the terminator: a byte claimed there would be a zero
+    // byte the check rejects.
+    VELNOTRA_KERNEL_TARGET bool take_last(__m512i v, std::size_t from, std::size_t to,
+                                          std::size_t max_characters) noexcept {
+        const std::uint64_t kept =
+            (~std::uint64_t{0} << from) & ((std::uint64_t{1} << to) - 1);  // to < 64
+        const __m512i block[1] = {_mm512_maskz_mov_epi8(kept, v)};
+        __m512i continuations[1];
+        if (any_of(Avx512::high_bits(block_errors<Avx512>(block, previous, continuations))))
+            return false;
+        const std::size_t taken = to - from - Avx512::continuation_count(continuations);
+        if (max_characters - characters < taken) return false;
+        characters += taken;
+        at += to - from;
+        previous_claims_none = true;
+        return true;
+    }
+
+    // Takes 256 bytes of ASCII, from at on while it is a multiple of 256
+    // past text's alignment (so inside a page), up to limit and
+    // max_characters.  A run may hold the terminator and bytes past it.
+    VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT void take_ascii_runs(
+        const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
+        constexpr std::size_t kRun = 256;
+        while (limit - at >= kRun && max_characters - characters >= kRun) {
+            const __m512i a = _mm512_load_si512(text + at);
+            const __m512i b = _mm512_load_si512(text + at + 64);
+            const __m512i c = _mm512_load_si512(text + at + 128);
+            const __m512i d = _mm512_load_si512(text + at + 192);
+            // Signed, zero and 80 and above are the bytes at or below zero.
+            const __m512i least = _mm512_min_epi8(_mm512_min_epi8(a, b), _mm512_min_epi8(c, d));
+            if (any_of(_mm512_cmple_epi8_mask(least, _mm512_setzero_si512()))) return;
+            at += kRun;
+            characters += kRun;
+            previous = d;
+        }
+    }
+
+    // Whether the last bytes of previous claim nothing, found out if need be.
+    VELNOTRA_KERNEL_TARGET bool claims_none() const noexcept {
+        return previous_claims_none || !Avx512::any_high_in_last_3(previous);
+    }
+
+    // Where the walk stands: past the character the last block taken may
+    // leave running into the next.
+    VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
+                                            bool ended) const noexcept {
+        const std::size_t index = previous_claims_none ? at : at + reach_past(text, 0, at);
+        return {index, characters, measured, ended};
+    }
+};
+
+// The first set bit of a mask that has one.  The 32-bit build has no
+// 64-bit bit scan (its 64-bit form is a library call): two 32-bit ones.
+VELNOTRA_KERNEL_TARGET inline std::size_t first_bit(std::uint64_t bits) noexcept {
+#if defined(__x86_64__)
+    return static_cast<std::size_t>(__builtin_ctzll(bits));
+#else
+    const auto low = static_cast<std::uint32_t>(bits);
+    return low != 0 ? static_cast<std::size_t>(__builtin_ctz(low))
+                    : 32 + static_cast<std::size_t>(
+                               __builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+#endif
+}
+
+// Where the walk stops at a block it cannot take, measured bytes on: looks
+// for the terminator in the next aligned blocks below limit, so that a
+// short text that ends soon after needs no measuring of its own.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
+    const FusedWalk& walk, const unsigned char* text, std::size_t measured,
+    std::size_t limit) noexcept {
+    constexpr int kLookAhead = 2;
+    for (int block = 0; block < kLookAhead && limit - measured >= 64; ++block, measured += 64) {
+        const __m512i v = _mm512_load_si512(text + measured);
+        const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
+        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true);
+    }
+    return walk.result(text, measured, false);
+}
+
 }  // namespace
+
+// Reads whole aligned blocks: the first from before the text, the last past
+// its terminator, each inside the page of a byte the walk needs.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
+    const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
+    // A limit of 0 reads nothing, not even the first byte.
+    if (limit == 0) return {0, 0, 0, true};
+    const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
+    const __m512i first = _mm512_load_si512(text - skip);
+    const std::uint64_t first_zeros =
+        static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
+    FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
+    if (first_zeros != 0) {
+        const std::size_t length = first_bit(first_zeros);
+        if (limit < length) return {0, 0, limit, true};
+        walk.take_last(first, skip, skip + length, max_characters);
+        return walk.result(text, length, true);
+    }
+    if (limit < 64 - skip) return walk.result(text, 0, false);
+    // The bytes before the text, cleared, claim nothing and are not counted.
+    const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
+    const __m512i cleared = _mm512_and_si512(first, keep);
+    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
+        return stopped_at(walk, text, 64 - skip, limit);
+    const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
+    // The two builds check blocks in the orders that measure faster on
+    // each: the 64-bit one tests masks on the general registers, and tells
+    // a terminator before it checks; the 32-bit one, short of vector
+    // registers, tests masks where they are made and tells a terminator from
+    // a rejected block only once the test of both fails.
+#if defined(__x86_64__)
+    while (limit - walk.at >= 64) {
+        const __m512i v = _mm512_load_si512(text + walk.at);
+        const __mmask64 high = Avx512::high_bits(v);
+        const __mmask64 zeros = _mm512_testn_epi8_mask(v, v);
+        if (!any_of_either(high, zeros) && walk.previous_claims_none) {
+            if (max_characters - walk.characters < 64) return walk.result(text, walk.at, false);
+            walk.characters += 64;
+            walk.at += 64;
+            walk.previous = v;
+            if (((walk.at - run_phase) & 255) == 0)
+                walk.take_ascii_runs(text, limit, max_characters);
+            continue;
+        }
+        if (any_of(zeros)) {
+            const std::size_t to = first_bit(zeros);
+            const std::size_t end = walk.at + to;
+            walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true);
+        }
+        // Some byte of 80 and above, or ASCII after a block whose last
+        // character runs into it.
+        const bool taken = any_of(high) ? walk.take<false>(v, high, 0, max_characters)
+                                        : walk.take<true>(v, high, 0, max_characters);
+        if (!taken) return stopped_at(walk, text, walk.at + 64, limit);
+    }
+#else
+    while (limit - walk.at >= 64) {
+        const __m512i v = _mm512_load_si512(text + walk.at);
+        // Signed, zero and 80 and above are the bytes at or below zero.
+        const __mmask64 zero_or_high = _mm512_cmple_epi8_mask(v, _mm512_setzero_si512());
+        if (!any_of(zero_or_high) && walk.claims_none()) {
+            if (max_characters - walk.characters < 64) return walk.result(text, walk.at, false);
+            walk.characters += 64;
+            walk.at += 64;
+            walk.previous = v;
+            walk.previous_claims_none = true;
+            if (((walk.at - run_phase) & 255) == 0)
+                walk.take_ascii_runs(text, limit, max_characters);
+            continue;
+        }
+        // A terminator fails the check too, so that one test tells both.
+        const __m512i block[1] = {v};
+        __m512i continuations[1];
+        const __mmask64 errors =
+            Avx512::high_bits(block_errors<Avx512>(block, walk.previous, continuations));
+        const __mmask64 zeros = _mm512_testn_epi8_mask(v, v);
+        if (any_of_either(errors, zeros)) {
+            if (!any_of(zeros)) return stopped_at(walk, text, walk.at + 64, limit);
+            const std::size_t to = first_bit(zeros);
+            const std::size_t end = walk.at + to;
+            walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true);
+        }
+        const std::size_t taken = 64 - Avx512::continuation_count(continuations);
+        if (max_characters - walk.characters < taken) return walk.result(text, walk.at + 64, false);
+        walk.characters += taken;
+        walk.at += 64;
+        walk.previous = v;
+        // Found out only when an ASCII block follows.
+        walk.previous_claims_none = false;
+    }
+#endif
+    return walk.result(text, walk.at, false);
+}
 
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from,
                                                     std::size_t end,

@@ -37,5 +37,22 @@ BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::s
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,
                              std::size_t max_characters) noexcept;
 
+// How far the walk from the start of a text got while it measured the text
+// in the same blocks.
+struct TextStart {
+    std::size_t index;       // a place the walk from 0 reaches
+    std::size_t characters;  // the characters it stepped over to get there
+    std::size_t measured;    // the first bytes, below limit, known to hold no zero byte
+    bool ended;              // measured is the length up to limit: the walk's end
+};
+
+// The start of walk_characters(text, 0, min(length, limit), max_characters),
+// measuring as it goes: aligned 64-byte blocks, read only up to the one that
+// holds the terminator or the last byte below limit, are walked while the
+// check passes them and the characters last.  Bytes past the terminator or
+// at and beyond limit, read inside those blocks, decide nothing.
+TextStart start_text_walk_avx512(const unsigned char* text, std::size_t limit,
+                                 std::size_t max_characters) noexcept;
+
 }  // namespace detail
 }  // namespace velnotra

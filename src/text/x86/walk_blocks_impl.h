@@ -102,9 +102,9 @@ alignas(64) constexpr unsigned char kKeepFrom[128] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Checks a block of 64 bytes whose first bytes follow previous: returns
-// false when a byte is claimed but no continuation byte, or the other way
-// round, or F8 or above; otherwise stores its continuation bytes in
+// Checks a block of 64 bytes whose first bytes follow previous: bit 7 is set
+// in each byte of the result that is claimed but no continuation byte, or
+// the other way round, or F8 or above; its continuation bytes go to
 // continuations.  Ops supplies the vectors:
 //   Vector, kWidth (bytes per vector), load, zero, and_, or_, xor_,
 //   shifted<N>(current, previous): the bytes N places before each byte,
@@ -113,9 +113,9 @@ alignas(64) constexpr unsigned char kKeepFrom[128] = {
 //   bit 7 is set in any byte, or in any of the last three, continuation_count(masks),
 //   popcount(uint32).
 template <typename Ops, std::size_t kVectors>
-VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors],
-                                        typename Ops::Vector previous,
-                                        typename Ops::Vector (&continuations)[kVectors]) noexcept {
+VELNOTRA_KERNEL_TARGET typename Ops::Vector block_errors(
+    const typename Ops::Vector (&v)[kVectors], typename Ops::Vector previous,
+    typename Ops::Vector (&continuations)[kVectors]) noexcept {
     using Vector = typename Ops::Vector;
     // Bit 7 of each byte of errors: claimed and continuation differ, or the
     // byte is F8 or above.  Bit 7 of a saturating difference tells whether
@@ -133,7 +133,15 @@ VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors
         errors = Ops::or_(errors, Ops::or_(Ops::xor_(claimed, continuations[k]),
                                            Ops::saturating_sub(v[k], 0x78)));
     }
-    return !Ops::any_high(errors);
+    return errors;
+}
+
+// block_errors as a verdict: whether the block passes.
+template <typename Ops, std::size_t kVectors>
+VELNOTRA_KERNEL_TARGET bool check_block(const typename Ops::Vector (&v)[kVectors],
+                                        typename Ops::Vector previous,
+                                        typename Ops::Vector (&continuations)[kVectors]) noexcept {
+    return !Ops::any_high(block_errors<Ops>(v, previous, continuations));
 }
 
 // A block of 64 bytes as bit masks, bit j for byte j: at_least[k] holds the
