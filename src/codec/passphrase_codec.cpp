@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "base/measure.h"
+#include "base/platform.h"
 #include "base/wipe.h"
 #include "check/crc.h"
 #include "codec/codec.h"
@@ -13,6 +15,10 @@
 #include "codec/kernel_short.h"
 #include "codec/length_header.h"
 #include "codec/profiles.h"
+
+#if VELNOTRA_X86
+#include <emmintrin.h>
+#endif
 
 namespace velnotra {
 
@@ -69,48 +75,6 @@ class SourceScratch {
     void (*release_)(void*) noexcept;
 };
 
-// The call's own stack for counts up to kLargestStackScratchCount: the
-// scratch bytes for a count n, and in front of them the profile with the
-// passphrase's keys, both wiped on the way out.
-//
-// The scratch bytes are not zero-filled first, unlike the scratch source's:
-// no byte of them is ever read before it is written.  The unscrambler writes
-// one byte for every payload byte it consumes, and with all n payload bytes
-// present it consumes at least n, so bytes 0 to n - 1, the only ones copied
-// out, all hold what it wrote; the bytes after them are only ever written,
-// by the unscrambler or by the wipe.
-class StackScratch {
-  public:
-    // The profile of a short count (kShortText bytes at most) starts with
-    // the template tables for texts without lead bytes.
-    StackScratch(const unsigned char* passphrase, std::size_t n) noexcept : n_(n) {
-        // Field by field: a whole profile built aside and copied in comes
-        // out as narrow stores read back by wide loads, which stall.
-        CodecProfile& profile = area_.profile;
-        profile.substitution = &kSubstitutionTable0;
-        profile.keys = key_set_for_passphrase(passphrase);
-        profile.rotate_left = kRotateLeftBy2;
-        profile.header = HeaderKind::kLength;
-        profile.tables = n <= kShortText ? passphrase_single_byte_tables(profile.keys) : nullptr;
-    }
-    ~StackScratch() { wipe_memory(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_)); }
-    StackScratch(const StackScratch&) = delete;
-    StackScratch& operator=(const StackScratch&) = delete;
-
-    const CodecProfile& profile() const noexcept { return area_.profile; }
-    unsigned char* bytes() noexcept { return area_.bytes; }
-    // From here on the kernels build the KeySet's own tables.
-    void use_key_set_tables() noexcept { area_.profile.tables = nullptr; }
-
-  private:
-    struct Area {
-        CodecProfile profile;
-        unsigned char bytes[unscrambled_size_limit(kLargestStackScratchCount)];
-    };
-    Area area_;
-    std::size_t n_;
-};
-
 // Whether the four header bytes are there: a byte is read only after the
 // bytes before it were found not to end the text.
 bool holds_header(const unsigned char* text) noexcept {
@@ -126,63 +90,237 @@ std::size_t announced_count(const unsigned char* text) noexcept {
     return static_cast<std::size_t>(count);
 }
 
-// Bit 7 of b & (b << 1) in every byte b of eight, set for the bytes 0xC0 and
-// above; the bit shifted out of one byte lands in bit 0 of the next.
-std::uint64_t lead_marks(const unsigned char* at) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word & (word << 1) & 0x8080808080808080u;
+// --- the short path's passes over its few bytes
+//
+// They cover at most unscrambled_size_limit(kShortText) bytes, where calling
+// the C library (measuring, memcpy, memset) costs more than the work itself,
+// most of all in the DLL.  So the x86 builds go 16 bytes at a time, and
+// measure the payload and look for lead bytes in one pass.
+
+#if VELNOTRA_X86
+inline constexpr std::size_t kVector = 16;
+
+VELNOTRA_TARGET_SSE2 inline __m128i load_vector(const unsigned char* at) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-// Whether any of the n bytes is a lead byte: eight bytes a word, the last
+VELNOTRA_TARGET_SSE2 inline void store_vector(unsigned char* at, __m128i bytes) noexcept {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+}
+
+// How many of the first n bytes come before a zero byte (n when none does),
+// and whether those bytes hold a lead byte (bit 7 of b & (b + b) set): in one
+// pass over aligned 16-byte blocks, as measure_text_up_to reads them, so no
+// block is read that holds no byte the result needs.
+VELNOTRA_TARGET_SSE2 VELNOTRA_READS_AROUND_TEXT std::size_t scan_by_vectors(
+    const unsigned char* bytes, std::size_t n, bool& holds_lead) noexcept {
+    auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bytes) & 15u);
+    const unsigned char* block = bytes - skip;
+    unsigned seen_leads = 0;
+    // Bits of the first block before the bytes do not count.
+    std::size_t start = 0;
+    std::size_t width = kVector - skip;
+    for (;;) {
+        const __m128i vector = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        const auto zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vector, _mm_setzero_si128()))) >>
+            skip;
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+                               _mm_and_si128(vector, _mm_add_epi8(vector, vector)))) >>
+                           skip;
+        if (zeros != 0 || start + width >= n) {
+            std::size_t present =
+                zeros != 0 ? start + static_cast<unsigned>(__builtin_ctz(zeros)) : start + width;
+            if (present > n) present = n;
+            seen_leads |= leads & ((1u << (present - start)) - 1u);
+            holds_lead = seen_leads != 0;
+            return present;
+        }
+        seen_leads |= leads;
+        start += width;
+        width = kVector;
+        block += kVector;
+        skip = 0;
+    }
+}
+
+// n >= 16, the areas apart.
+VELNOTRA_TARGET_SSE2 void copy_by_vectors(unsigned char* to, const unsigned char* from,
+                                          std::size_t n) noexcept {
+    const std::size_t last = n - kVector;
+    for (std::size_t i = 0; i < last; i += kVector) store_vector(to + i, load_vector(from + i));
+    store_vector(to + last, load_vector(from + last));
+}
+
+// size >= 16; stores the wipe cannot lose, as wipe_memory's.
+VELNOTRA_TARGET_SSE2 void wipe_by_vectors(unsigned char* area, std::size_t size) noexcept {
+    // Hidden from the compiler, the zeros keep it from turning the loop
+    // into a string instruction, whose start-up costs more than the stores.
+    __m128i zero = _mm_setzero_si128();
+    __asm__("" : "+x"(zero));
+    const std::size_t last = size - kVector;
+    for (std::size_t i = 0; i < last; i += kVector) store_vector(area + i, zero);
+    store_vector(area + last, zero);
+    __asm__ __volatile__("" : : "r"(area) : "memory");
+}
+#endif
+
+// Whether the passes below may use SSE2: part of x86-64, and the 32-bit
+// build asks the processor.
+bool moves_by_vectors() noexcept {
+#if VELNOTRA_X86 && defined(__SSE2__)
+    return true;
+#elif VELNOTRA_X86
+    return has_cpu_features(cpu_features(), kCpuSse2);
+#else
+    return false;
+#endif
+}
+
+// Words of the machine's width, so that the 32-bit build keeps them in one
+// register each.
+using Word = std::uintptr_t;
+inline constexpr Word kTopBits = ~Word{0} / 0xFFu * 0x80u;
+
+// Bit 7 of b & (b << 1) in every byte b of a word, set for the bytes 0xC0
+// and above; the bit shifted out of one byte lands in bit 0 of the next.
+Word lead_marks(const unsigned char* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word & (word << 1) & kTopBits;
+}
+
+// Whether any of the n bytes is a lead byte: a word at a time, the last
 // word overlapping the one before it.
 bool holds_lead_byte(const unsigned char* bytes, std::size_t n) noexcept {
-    if (n < sizeof(std::uint64_t)) {
+    if (n < sizeof(Word)) {
         unsigned marks = 0;
         for (std::size_t i = 0; i < n; ++i) marks |= bytes[i] & (bytes[i] << 1);
         return (marks & 0x80u) != 0;
     }
-    std::uint64_t marks = lead_marks(bytes + n - sizeof(std::uint64_t));
-    for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t))
-        marks |= lead_marks(bytes + i);
+    Word marks = lead_marks(bytes + n - sizeof(Word));
+    for (std::size_t i = 0; i + sizeof(Word) < n; i += sizeof(Word)) marks |= lead_marks(bytes + i);
     return marks != 0;
+}
+
+// How many of the first n payload bytes are present (n when all are), and
+// whether those hold a lead byte.
+std::size_t scan_payload(const unsigned char* payload, std::size_t n, bool vectors,
+                         bool& holds_lead) noexcept {
+#if VELNOTRA_X86
+    if (vectors) return scan_by_vectors(payload, n, holds_lead);
+#else
+    (void)vectors;
+#endif
+    const std::size_t present = measure_text_up_to(payload, n);
+    holds_lead = holds_lead_byte(payload, present);
+    return present;
+}
+
+// Two moves of size bytes each, the second ending at n: n is from size to
+// 2 * size.
+template <std::size_t size>
+void copy_both_ends(unsigned char* to, const unsigned char* from, std::size_t n) noexcept {
+    unsigned char first[size];
+    unsigned char second[size];
+    std::memcpy(first, from, size);
+    std::memcpy(second, from + n - size, size);
+    std::memcpy(to, first, size);
+    std::memcpy(to + n - size, second, size);
+}
+
+// n bytes of the scratch area to the text.
+void copy_few(unsigned char* to, const unsigned char* from, std::size_t n, bool vectors) noexcept {
+#if VELNOTRA_X86
+    if (n >= kVector && vectors) return copy_by_vectors(to, from, n);
+#else
+    (void)vectors;
+#endif
+    if (n >= 16) return static_cast<void>(std::memcpy(to, from, n));
+    if (n >= 8) return copy_both_ends<8>(to, from, n);
+    if (n >= 4) return copy_both_ends<4>(to, from, n);
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// size >= 16.
+void wipe_few(void* area, std::size_t size, bool vectors) noexcept {
+#if VELNOTRA_X86
+    if (vectors) return wipe_by_vectors(static_cast<unsigned char*>(area), size);
+#else
+    (void)vectors;
+#endif
+    wipe_memory(area, size);
+}
+
+// The call's own stack for counts up to kLargestStackScratchCount: the
+// scratch bytes for a count n, and in front of them the profile with the
+// passphrase's keys, both wiped on the way out.
+//
+// The scratch bytes are not zero-filled first, unlike the scratch source's:
+// no byte of them is ever read before it is written.  The unscrambler writes
+// one byte for every payload byte it consumes, and with all n payload bytes
+// present it consumes at least n, so bytes 0 to n - 1, the only ones copied
+// out, all hold what it wrote; the bytes after them are only ever written,
+// by the unscrambler or by the wipe.
+class StackScratch {
+  public:
+    // With single_byte_tables the profile's tables are the template, for a
+    // payload without lead bytes (set_passphrase_profile); with vectors the
+    // wipe goes by wipe_few.
+    StackScratch(const unsigned char* passphrase, std::size_t n, bool single_byte_tables,
+                 bool vectors) noexcept
+        : n_(n), vectors_(vectors) {
+        set_passphrase_profile(area_.profile, crc16_ccitt_false_text(passphrase),
+                               single_byte_tables);
+    }
+    ~StackScratch() {
+        // The profile, then six scratch bytes or more.
+        wipe_few(&area_, offsetof(Area, bytes) + unscrambled_size_limit(n_), vectors_);
+    }
+    StackScratch(const StackScratch&) = delete;
+    StackScratch& operator=(const StackScratch&) = delete;
+
+    const CodecProfile& profile() const noexcept { return area_.profile; }
+    unsigned char* bytes() noexcept { return area_.bytes; }
+
+  private:
+    struct Area {
+        CodecProfile profile;
+        unsigned char bytes[unscrambled_size_limit(kLargestStackScratchCount)];
+    };
+    Area area_;
+    std::size_t n_;
+    bool vectors_;
+};
+
+// Unscrambles the n payload bytes, all present, into the scratch area of
+// unscrambled_size_limit(n) bytes.  The whole payload is unscrambled before
+// the text is overwritten; all n payload bytes are present, so at least n
+// plain bytes come out.
+void unscramble_into(const CodecProfile& profile, const unsigned char* text, std::size_t n,
+                     unsigned char* scratch) noexcept {
+    unscramble_present_payload(profile, text + kLengthHeaderSize, n, n, scratch);
+}
+
+// A count of kShortText bytes at most.  A payload without lead bytes (what
+// hosts mostly pass) is unscrambled under the template tables, with none
+// built for the call.
+std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
+                              std::size_t n) noexcept {
+    const bool vectors = moves_by_vectors();
+    bool holds_lead = false;
+    if (scan_payload(text + kLengthHeaderSize, n, vectors, holds_lead) < n) return kCodecFailure;
+    StackScratch scratch(passphrase, n, !holds_lead, vectors);
+    unscramble_into(scratch.profile(), text, n, scratch.bytes());
+    copy_few(text, scratch.bytes(), n, vectors);
+    text[n] = 0;
+    return 0;
 }
 
 // The n plain bytes from the scratch area over the text, then the terminator.
 void copy_out(const unsigned char* scratch, unsigned char* text, std::size_t n) noexcept {
     std::memcpy(text, scratch, n);
     text[n] = 0;
-}
-
-// Unscrambles the n payload bytes, all present, into the scratch area of
-// unscrambled_size_limit(n) bytes, then overwrites the text with them.
-void unscramble_through(const CodecProfile& profile, unsigned char* text, std::size_t n,
-                        unsigned char* scratch) noexcept {
-    // The whole payload is unscrambled before the text is overwritten.  All n
-    // payload bytes are present, so at least n plain bytes come out.
-    unscramble_present_payload(profile, text + kLengthHeaderSize, n, n, scratch);
-    copy_out(scratch, text, n);
-}
-
-// A count of kShortText bytes at most: the kernel measures the payload as it
-// unscrambles it under the template tables, with no tables built, and a
-// payload that holds all n bytes and no lead byte (what hosts mostly pass)
-// is done.  One with a lead byte, whose sequences the templates do not know,
-// is unscrambled again under the KeySet's own tables.
-std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
-                              std::size_t n) noexcept {
-    StackScratch scratch(passphrase, n);
-    const unsigned char* payload = text + kLengthHeaderSize;
-    // Fewer than n bytes consumed: the text ends inside its payload.
-    if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
-        return kCodecFailure;
-    if (holds_lead_byte(payload, n)) {
-        scratch.use_key_set_tables();
-        unscramble_through(scratch.profile(), text, n, scratch.bytes());
-        return 0;
-    }
-    copy_out(scratch.bytes(), text, n);
-    return 0;
 }
 
 }  // namespace
@@ -205,14 +343,16 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     // Unscrambling a shorter text in place would clear bytes past its end.
     if (!holds_bytes(text + kLengthHeaderSize, n)) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
-        StackScratch scratch(passphrase, n);
-        unscramble_through(scratch.profile(), text, n, scratch.bytes());
+        StackScratch scratch(passphrase, n, false, false);
+        unscramble_into(scratch.profile(), text, n, scratch.bytes());
+        copy_out(scratch.bytes(), text, n);
         return 0;
     }
     const SourceScratch scratch(unscrambled_size_limit(n));
     if (!scratch.available()) return kCodecFailure;
     const PassphraseProfile profile(passphrase);
-    unscramble_through(profile.get(), text, n, scratch.bytes());
+    unscramble_into(profile.get(), text, n, scratch.bytes());
+    copy_out(scratch.bytes(), text, n);
     return 0;
 }
 

@@ -205,8 +205,14 @@ namespace {
 const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
 }  // namespace
 
-const ProfileTables* passphrase_single_byte_tables(const KeySet& keys) noexcept {
-    return &kPassphraseTableTemplates.by_low_k3[keys[3] & 7u];
+void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
+                            bool single_byte_tables) noexcept {
+    profile.substitution = &kSubstitutionTable0;
+    profile.keys = compiled_passphrase_key_set(crc);
+    profile.rotate_left = kRotateLeftBy2;
+    profile.header = HeaderKind::kLength;
+    profile.tables =
+        single_byte_tables ? &kPassphraseTableTemplates.by_low_k3[profile.keys[3] & 7u] : nullptr;
 }
 
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
