@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/cpu_features.h"
 #include "base/measure.h"
 #include "base/platform.h"
 #include "base/wipe.h"
@@ -165,13 +164,13 @@ VELNOTRA_TARGET_SSE2 void wipe_by_vectors(unsigned char* area, std::size_t size)
 }
 #endif
 
-// Whether the passes below may use SSE2: part of x86-64, and the 32-bit
-// build asks the processor.
+// Whether the passes below go by SSE2: with the kernels that need it, every
+// vector kernel, so that the word forms run with the scalar and reference
+// kernels, in tests too.
 bool moves_by_vectors() noexcept {
-#if VELNOTRA_X86 && defined(__SSE2__)
-    return true;
-#elif VELNOTRA_X86
-    return has_cpu_features(cpu_features(), kCpuSse2);
+#if VELNOTRA_X86
+    const CodecKernel kernel = codec_kernel_in_use();
+    return kernel != CodecKernel::reference && kernel != CodecKernel::scalar;
 #else
     return false;
 #endif
