@@ -194,7 +194,10 @@ Word lead_marks(const unsigned char* at) noexcept {
 bool holds_lead_byte(const unsigned char* bytes, std::size_t n) noexcept {
     if (n < sizeof(Word)) {
         unsigned marks = 0;
-        for (std::size_t i = 0; i < n; ++i) marks |= bytes[i] & (bytes[i] << 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned byte = bytes[i];
+            marks |= byte & (byte << 1);
+        }
         return (marks & 0x80u) != 0;
     }
     Word marks = lead_marks(bytes + n - sizeof(Word));
