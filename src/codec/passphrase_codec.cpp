@@ -107,40 +107,39 @@ VELNOTRA_TARGET_SSE2 inline void store_vector(unsigned char* at, __m128i bytes) 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-// How many of the first n bytes come before a zero byte (n when none does),
-// and whether those bytes hold a lead byte (bit 7 of b & (b + b) set): in one
-// pass over aligned 16-byte blocks, as measure_text_up_to reads them, so no
-// block is read that holds no byte the result needs.
-VELNOTRA_TARGET_SSE2 VELNOTRA_READS_AROUND_TEXT std::size_t scan_by_vectors(
-    const unsigned char* bytes, std::size_t n, bool& holds_lead) noexcept {
-    auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bytes) & 15u);
-    const unsigned char* block = bytes - skip;
-    unsigned seen_leads = 0;
-    // Bits of the first block before the bytes do not count.
-    std::size_t start = 0;
-    std::size_t width = kVector - skip;
-    for (;;) {
-        const __m128i vector = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-        const auto zeros =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vector, _mm_setzero_si128()))) >>
-            skip;
-        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
-                               _mm_and_si128(vector, _mm_add_epi8(vector, vector)))) >>
-                           skip;
-        if (zeros != 0 || start + width >= n) {
-            std::size_t present =
-                zeros != 0 ? start + static_cast<unsigned>(__builtin_ctz(zeros)) : start + width;
-            if (present > n) present = n;
-            seen_leads |= leads & ((1u << (present - start)) - 1u);
-            holds_lead = seen_leads != 0;
-            return present;
-        }
-        seen_leads |= leads;
-        start += width;
-        width = kVector;
-        block += kVector;
-        skip = 0;
-    }
+// Whether the bytes of the aligned 16-byte block that holds the first of the
+// bytes hold a lead byte (bit 7 of b & (b + b) set) before a zero byte and
+// before the n-th byte.  One aligned block never reaches into another page.
+VELNOTRA_TARGET_SSE2 VELNOTRA_READS_AROUND_TEXT bool first_block_holds_lead(
+    const unsigned char* bytes, std::size_t n) noexcept {
+    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bytes) & 15u);
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes - skip));
+    const auto zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()))) >>
+        skip;
+    const auto leads = static_cast<unsigned>(
+                           _mm_movemask_epi8(_mm_and_si128(block, _mm_add_epi8(block, block)))) >>
+                       skip;
+    const unsigned ends = zeros | (n < kVector ? 1u << n : 0u);
+    // Every bit below the first end (all of them when there is none).
+    const unsigned counted = (ends & (0u - ends)) - 1u;
+    return (leads & counted) != 0;
+}
+
+// Bit 7 of b & (b + b) in every byte b, as lead_marks below.
+VELNOTRA_TARGET_SSE2 inline __m128i lead_marks_of_vector(const unsigned char* at) noexcept {
+    const __m128i bytes = load_vector(at);
+    return _mm_and_si128(bytes, _mm_add_epi8(bytes, bytes));
+}
+
+// n >= 16.
+VELNOTRA_TARGET_SSE2 bool holds_lead_byte_by_vectors(const unsigned char* bytes,
+                                                     std::size_t n) noexcept {
+    const std::size_t last = n - kVector;
+    __m128i marks = lead_marks_of_vector(bytes + last);
+    for (std::size_t i = 0; i < last; i += kVector)
+        marks = _mm_or_si128(marks, lead_marks_of_vector(bytes + i));
+    return _mm_movemask_epi8(marks) != 0;
 }
 
 // n >= 16, the areas apart.
@@ -191,7 +190,12 @@ Word lead_marks(const unsigned char* at) noexcept {
 
 // Whether any of the n bytes is a lead byte: a word at a time, the last
 // word overlapping the one before it.
-bool holds_lead_byte(const unsigned char* bytes, std::size_t n) noexcept {
+bool holds_lead_byte(const unsigned char* bytes, std::size_t n, bool vectors) noexcept {
+#if VELNOTRA_X86
+    if (n >= kVector && vectors) return holds_lead_byte_by_vectors(bytes, n);
+#else
+    (void)vectors;
+#endif
     if (n < sizeof(Word)) {
         unsigned marks = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -203,20 +207,6 @@ bool holds_lead_byte(const unsigned char* bytes, std::size_t n) noexcept {
     Word marks = lead_marks(bytes + n - sizeof(Word));
     for (std::size_t i = 0; i + sizeof(Word) < n; i += sizeof(Word)) marks |= lead_marks(bytes + i);
     return marks != 0;
-}
-
-// How many of the first n payload bytes are present (n when all are), and
-// whether those hold a lead byte.
-std::size_t scan_payload(const unsigned char* payload, std::size_t n, bool vectors,
-                         bool& holds_lead) noexcept {
-#if VELNOTRA_X86
-    if (vectors) return scan_by_vectors(payload, n, holds_lead);
-#else
-    (void)vectors;
-#endif
-    const std::size_t present = measure_text_up_to(payload, n);
-    holds_lead = holds_lead_byte(payload, present);
-    return present;
 }
 
 // Two moves of size bytes each, the second ending at n: n is from size to
@@ -284,6 +274,8 @@ class StackScratch {
 
     const CodecProfile& profile() const noexcept { return area_.profile; }
     unsigned char* bytes() noexcept { return area_.bytes; }
+    // From here on the kernels build the KeySet's own tables.
+    void use_key_set_tables() noexcept { area_.profile.tables = nullptr; }
 
   private:
     struct Area {
@@ -304,16 +296,39 @@ void unscramble_into(const CodecProfile& profile, const unsigned char* text, std
     unscramble_present_payload(profile, text + kLengthHeaderSize, n, n, scratch);
 }
 
-// A count of kShortText bytes at most.  A payload without lead bytes (what
-// hosts mostly pass) is unscrambled under the template tables, with none
-// built for the call.
+// Whether the payload surely holds a lead byte, from its first bytes, before
+// anything else reads it.
+bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) noexcept {
+#if VELNOTRA_X86
+    return vectors && first_block_holds_lead(payload, n);
+#else
+    (void)payload;
+    (void)n;
+    (void)vectors;
+    return false;
+#endif
+}
+
+// A count of kShortText bytes at most.  The kernel measures the payload as it
+// unscrambles it, under the template tables unless its first bytes show a
+// lead byte; a payload without lead bytes (what hosts mostly pass) is then
+// done, with no tables built for the call.  One whose lead bytes come later
+// is unscrambled again under tables built for the KeySet.  The kernel's pass
+// comes first because a payload the host has just written makes the first
+// wide loads of it wait for the host's narrower stores.
 std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
                               std::size_t n) noexcept {
     const bool vectors = moves_by_vectors();
-    bool holds_lead = false;
-    if (scan_payload(text + kLengthHeaderSize, n, vectors, holds_lead) < n) return kCodecFailure;
-    StackScratch scratch(passphrase, n, !holds_lead, vectors);
-    unscramble_into(scratch.profile(), text, n, scratch.bytes());
+    const unsigned char* payload = text + kLengthHeaderSize;
+    const bool leads_seen = leads_up_front(payload, n, vectors);
+    StackScratch scratch(passphrase, n, !leads_seen, vectors);
+    // Fewer than n bytes consumed: the text ends inside its payload.
+    if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
+        return kCodecFailure;
+    if (!leads_seen && holds_lead_byte(payload, n, vectors)) {
+        scratch.use_key_set_tables();
+        unscramble_into(scratch.profile(), text, n, scratch.bytes());
+    }
     copy_few(text, scratch.bytes(), n, vectors);
     text[n] = 0;
     return 0;
