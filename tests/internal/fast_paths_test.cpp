@@ -401,6 +401,8 @@ void expect_in_place_at_every_offset(const char* passphrase, const velnotra::Cod
 // Short payloads of ASCII with one sequence at any place: before the count,
 // cut by it, or just past it, where it must not count.  Only the payloads
 // with a lead byte among their counted bytes need the KeySet's own tables.
+// A header that counts past the text's end is refused with the sequence
+// anywhere.
 TEST(ExportFastPaths, PassphraseUnscramblerFindsALeadByteAnywhere) {
     const char* passphrase = "lead bytes";
     const velnotra::CodecProfile profile = velnotra::passphrase_profile(
@@ -418,15 +420,18 @@ TEST(ExportFastPaths, PassphraseUnscramblerFindsALeadByteAnywhere) {
                     std::string plain(n + 2, 'k');
                     plain.replace(at, sequence.size(), sequence);
                     std::string text(plain.size() + 4, '\0');
-                    velnotra::write_length_header(static_cast<std::int32_t>(n), 5,
-                                                  reinterpret_cast<unsigned char*>(&text[0]));
                     velnotra::scramble_payload(
                         profile, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
                         reinterpret_cast<unsigned char*>(&text[4]));
-                    expect_in_place_at_every_offset(passphrase, profile, text,
-                                                    std::to_string(n) + " counted, " +
-                                                        hex(sequence) + " at " +
-                                                        std::to_string(at));
+                    // Counted up to n, or a byte past the text's end.
+                    for (const std::size_t count : {n, plain.size() + 1}) {
+                        velnotra::write_length_header(static_cast<std::int32_t>(count), 5,
+                                                      reinterpret_cast<unsigned char*>(&text[0]));
+                        expect_in_place_at_every_offset(passphrase, profile, text,
+                                                        std::to_string(count) + " counted, " +
+                                                            hex(sequence) + " at " +
+                                                            std::to_string(at));
+                    }
                 }
             }
         }
