@@ -43,7 +43,9 @@ inline constexpr std::size_t kLargestStackScratchCount = 1024;
 // n - 1, so byte n terminates the plain text; bytes from n + 1 on are not
 // written.  Returns 0.  The text is read up to byte n + 3, and up to five
 // bytes further only while the last sequence continues and no terminator
-// comes first.
+// comes first; the fast paths load those bytes in whole aligned blocks of
+// vector width, as a C library's strlen does, never reaching a page that
+// holds none of them, and the other bytes of a block decide nothing.
 //
 // The scratch area, which held plain text, and the derived KeySet are wiped
 // before they are released, on the stack as from the scratch source.

@@ -23,33 +23,39 @@ constexpr ProfileTables kProfile3TablesValue = make_profile_tables(kProfile3Para
 constexpr ProfileTables kProfile4TablesValue = make_profile_tables(kProfile4Parameters);
 
 // Profile 0's tables without their keys, one per value of K[3]'s low three
-// bits and direction: per call only the keyed parts are filled in
-// (fill_keyed_parts), not the whole tables.
+// bits: per call only the keyed parts are filled in (fill_keyed_parts), not
+// the whole tables.  Without the keyed parts they are whole for the bytes
+// outside any sequence.
 struct PassphraseTableTemplates {
-    CodecTables scramble[8];
-    CodecTables unscramble[8];
+    ProfileTables by_low_k3[8];
 };
+
+constexpr KeySet template_keys(unsigned low_k3) noexcept {
+    KeySet keys{};
+    keys[3] = static_cast<std::uint8_t>(low_k3);
+    return keys;
+}
 
 constexpr PassphraseTableTemplates make_passphrase_table_templates() noexcept {
     PassphraseTableTemplates templates{};
-    for (unsigned low = 0; low < 8; ++low) {
-        KeySet keys{};
-        keys[3] = static_cast<std::uint8_t>(low);
-        templates.scramble[low] =
-            make_codec_tables(passphrase_profile(keys), CodecDirection::kScramble);
-        templates.unscramble[low] =
-            make_codec_tables(passphrase_profile(keys), CodecDirection::kUnscramble);
-    }
+    for (unsigned low = 0; low < 8; ++low)
+        templates.by_low_k3[low] = make_profile_tables(passphrase_profile(template_keys(low)));
     return templates;
 }
 
-constexpr PassphraseTableTemplates kPassphraseTableTemplates = make_passphrase_table_templates();
+constexpr PassphraseTableTemplates kPassphraseTableTemplatesValue =
+    make_passphrase_table_templates();
+
+constexpr const CodecTables& template_for(const PassphraseTableTemplates& templates,
+                                          const CodecProfile& profile,
+                                          CodecDirection direction) noexcept {
+    const ProfileTables& both = templates.by_low_k3[profile.keys[3] & 7u];
+    return direction == CodecDirection::kScramble ? both.scramble : both.unscramble;
+}
 
 constexpr void build_templated_tables(const CodecProfile& profile, CodecDirection direction,
                                       CodecTables& tables) noexcept {
-    const unsigned low = profile.keys[3] & 7u;
-    tables = direction == CodecDirection::kScramble ? kPassphraseTableTemplates.scramble[low]
-                                                    : kPassphraseTableTemplates.unscramble[low];
+    tables = template_for(kPassphraseTableTemplatesValue, profile, direction);
     fill_keyed_parts(tables, profile, direction);
 }
 
@@ -195,13 +201,24 @@ extern const ProfileTables kProfile2Tables = kProfile2TablesValue;
 extern const ProfileTables kProfile3Tables = kProfile3TablesValue;
 extern const ProfileTables kProfile4Tables = kProfile4TablesValue;
 
+namespace {
+const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
+}  // namespace
+
+void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
+                            bool single_byte_tables) noexcept {
+    profile.substitution = &kSubstitutionTable0;
+    profile.keys = compiled_passphrase_key_set(crc);
+    profile.rotate_left = kRotateLeftBy2;
+    profile.header = HeaderKind::kLength;
+    profile.tables =
+        single_byte_tables ? &kPassphraseTableTemplates.by_low_k3[profile.keys[3] & 7u] : nullptr;
+}
+
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept {
-    const unsigned low = profile.keys[3] & 7u;
-    copy_codec_tables(direction == CodecDirection::kScramble
-                          ? kPassphraseTableTemplates.scramble[low]
-                          : kPassphraseTableTemplates.unscramble[low],
-                      tables, cpu_features());
+    copy_codec_tables(template_for(kPassphraseTableTemplates, profile, direction), tables,
+                      cpu_features());
     fill_keyed_parts_by_words(tables, profile, direction);
 }
 
@@ -323,8 +340,32 @@ constexpr bool templates_give_whole_tables(std::uint16_t crc) noexcept {
                        make_codec_tables(profile, CodecDirection::kUnscramble));
 }
 
+// A template alone gives the whole tables' results for every byte below
+// 0xC0 (the bytes outside any sequence), for every KeySet with its K[3].
+constexpr bool templates_map_single_bytes(std::uint16_t crc) noexcept {
+    const CodecProfile profile = passphrase_profile(passphrase_key_set(crc));
+    const CodecProfile single =
+        with_tables(profile, &kPassphraseTableTemplatesValue.by_low_k3[profile.keys[3] & 7u]);
+    const ProfileTables whole = make_profile_tables(profile);
+    return table_detail::same_bytes(single.tables->scramble.byte_map, whole.scramble.byte_map,
+                                    0xC0) &&
+           table_detail::same_bytes(single.tables->unscramble.byte_map, whole.unscramble.byte_map,
+                                    0xC0);
+}
+
+constexpr bool every_template_maps_single_bytes() noexcept {
+    // s = crc - 3 has K[3]'s low three bits in its top three.
+    for (unsigned low = 0; low < 8; ++low) {
+        if (!templates_map_single_bytes(static_cast<std::uint16_t>((low << 5 | 0x0Bu) + 3u)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace profile_detail
 
+static_assert(profile_detail::every_template_maps_single_bytes(),
+              "profile 0's templates map the bytes outside any sequence without their keys");
 static_assert(profile_detail::templates_give_whole_tables(0x0000) &&
                   profile_detail::templates_give_whole_tables(0x1D0F) &&
                   profile_detail::templates_give_whole_tables(0x00FF) &&

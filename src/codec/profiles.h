@@ -77,6 +77,17 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept;
 
+// Sets profile to profile 0 under passphrase_key_set(crc), field by field:
+// a profile built aside and copied in comes out as narrow stores read back
+// by wide loads, which stall.  Its tables are null (the kernels build them
+// per call) or, with single_byte_tables, the template for its K[3]: whole for
+// the bytes below 0xC0, which stand outside any sequence, and not for lead
+// bytes and their continuation bytes.  So under the template every kernel
+// unscrambles (or scrambles) a text without lead bytes exactly as under the
+// KeySet's own tables, and nothing is built per call.
+void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
+                            bool single_byte_tables) noexcept;
+
 // to = from in the widest vector moves the features (CpuFeature bits) allow.
 void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept;
 

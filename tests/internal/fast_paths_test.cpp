@@ -334,8 +334,23 @@ std::string reference_in_place(const velnotra::CodecProfile& profile, const std:
     return plain.substr(0, n) + '\0' + text.substr(n + 1);
 }
 
+// w0819378 on the text ending at a guard page and starting right after one:
+// the reference's result, and -1 exactly when the reference leaves the text
+// as it was.
+void expect_in_place(const char* passphrase, const velnotra::CodecProfile& profile,
+                     const std::string& text, const std::string& what) {
+    const std::string expected = reference_in_place(profile, text);
+    for (const bool front : {false, true}) {
+        GuardedBuffer buffer = GuardedBuffer::text(text, front);
+        const std::int32_t result = w0819378(passphrase, buffer.data());
+        ASSERT_EQ(result, expected == text ? -1 : 0) << what << (front ? ", front" : ", back");
+        ASSERT_EQ(hex(buffer.str().substr(0, text.size())), hex(expected))
+            << what << (front ? ", front" : ", back");
+    }
+}
+
 // Scrambled texts of every length and foreign bytes behind a header that
-// counts them all, under passphrases of several KeySets.
+// counts them all, or one byte more, under passphrases of several KeySets.
 TEST(ExportFastPaths, PassphraseUnscramblerGivesThePlainBytes) {
     const char* passphrases[] = {"", "correct horse", "\xC3\xA9t\xC3\xA9"};
     with_every_codec_kernel([&] {
@@ -347,8 +362,6 @@ TEST(ExportFastPaths, PassphraseUnscramblerGivesThePlainBytes) {
                 if (bytes.empty()) return;
                 for (const bool foreign : {false, true}) {
                     std::string text(bytes.size() + 4, '\0');
-                    velnotra::write_length_header(static_cast<std::int32_t>(bytes.size()), 21,
-                                                  reinterpret_cast<unsigned char*>(&text[0]));
                     if (foreign) {
                         text.replace(4, bytes.size(), bytes);
                     } else {
@@ -356,13 +369,74 @@ TEST(ExportFastPaths, PassphraseUnscramblerGivesThePlainBytes) {
                             profile, reinterpret_cast<const unsigned char*>(bytes.data()),
                             bytes.size(), reinterpret_cast<unsigned char*>(&text[4]));
                     }
-                    const std::string expected = reference_in_place(profile, text);
-                    GuardedBuffer buffer = GuardedBuffer::text(text);
-                    const std::int32_t result = w0819378(passphrase, buffer.data());
-                    ASSERT_EQ(result, expected == text ? -1 : 0) << what;
-                    ASSERT_EQ(hex(buffer.str().substr(0, text.size())), hex(expected)) << what;
+                    // A header that counts the payload, and one that counts a
+                    // byte more than the text holds.
+                    for (const std::size_t count : {bytes.size(), bytes.size() + 1}) {
+                        velnotra::write_length_header(static_cast<std::int32_t>(count), 21,
+                                                      reinterpret_cast<unsigned char*>(&text[0]));
+                        expect_in_place(passphrase, profile, text, what);
+                    }
                 }
             });
+        }
+    });
+}
+
+// The same with the text starting at each of 16 offsets after a front guard
+// page, behind zero bytes and lead bytes that must not count.
+void expect_in_place_at_every_offset(const char* passphrase, const velnotra::CodecProfile& profile,
+                                     const std::string& text, const std::string& what) {
+    const std::string expected = reference_in_place(profile, text);
+    constexpr std::size_t kOffsets = 16;
+    GuardedBuffer buffer(kOffsets + text.size() + 1, true);
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            buffer.bytes()[i] = static_cast<unsigned char>(i % 2 == 0 ? 0x00 : 0xFF);
+        text.copy(buffer.data() + offset, text.size());
+        buffer.data()[offset + text.size()] = '\0';
+        const std::int32_t result = w0819378(passphrase, buffer.data() + offset);
+        ASSERT_EQ(result, expected == text ? -1 : 0) << what << ", at offset " << offset;
+        ASSERT_EQ(hex(std::string(buffer.data() + offset, text.size())), hex(expected))
+            << what << ", at offset " << offset;
+    }
+}
+
+// Short payloads of ASCII with one sequence at any place: before the count,
+// cut by it, or just past it, where it must not count.  Only the payloads
+// with a lead byte among their counted bytes need the KeySet's own tables.
+// A header that counts past the text's end is refused with the sequence
+// anywhere.
+TEST(ExportFastPaths, PassphraseUnscramblerFindsALeadByteAnywhere) {
+    const char* passphrase = "lead bytes";
+    const velnotra::CodecProfile profile = velnotra::passphrase_profile(
+        velnotra::key_set_for_passphrase(reinterpret_cast<const unsigned char*>(passphrase)));
+    const std::string sequences[] = {
+        velnotra_test::byte_string({0xC3, 0xA9}), velnotra_test::byte_string({0xE2, 0x82, 0xAC}),
+        velnotra_test::byte_string({0xFC, 0x80, 0x81, 0x82, 0x83, 0x84}),
+        velnotra_test::byte_string({0xFF, 0xBF})};
+    const std::size_t counts[] = {1,  2,  3,  4,  7,  8,  9,  15, 16,  17,  31,
+                                  32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 129};
+    with_every_codec_kernel([&] {
+        for (const std::size_t n : counts) {
+            for (const std::string& sequence : sequences) {
+                for (std::size_t at = 0; at <= n + 1; ++at) {
+                    std::string plain(n + 2, 'k');
+                    plain.replace(at, sequence.size(), sequence);
+                    std::string text(plain.size() + 4, '\0');
+                    velnotra::scramble_payload(
+                        profile, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                        reinterpret_cast<unsigned char*>(&text[4]));
+                    // Counted up to n, or a byte past the text's end.
+                    for (const std::size_t count : {n, plain.size() + 1}) {
+                        velnotra::write_length_header(static_cast<std::int32_t>(count), 5,
+                                                      reinterpret_cast<unsigned char*>(&text[0]));
+                        expect_in_place_at_every_offset(passphrase, profile, text,
+                                                        std::to_string(count) + " counted, " +
+                                                            hex(sequence) + " at " +
+                                                            std::to_string(at));
+                    }
+                }
+            }
         }
     });
 }
