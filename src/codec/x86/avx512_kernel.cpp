@@ -256,10 +256,34 @@ class Avx512Block {
     // covers is one for certain, and what it covers (or the sequence from
     // behind) is misread for certain, which settles most blocks.  The rest
     // go the integer way, where only its result comes back into a mask.
-    // continuation is any_position(at), before and after.
+    // continuation is any_position(at), before and after.  The 64-bit build
+    // settles on the general registers instead, which take four such
+    // operations at a time where the mask registers take one or two.
     VELNOTRA_KERNEL_TARGET __mmask64 settle(__m512i bytes, __mmask64 present, __mmask64 leads,
                                             __mmask64 (&at)[kLongestSequence],
                                             __mmask64& continuation) const noexcept {
+#if defined(__x86_64__)
+        std::uint64_t left = _cvtmask64_u64(leads);
+        std::uint64_t at_bits[kLongestSequence] = {};
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at_bits[k] = _cvtmask64_u64(at[k]);
+        std::uint64_t misread = drop_surely_misread(left, at_bits);
+        std::uint64_t covered = 0;
+        for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        if ((left & covered) != 0) {
+            std::uint64_t by_length[kLongestSequence] = {0, left};
+            for (std::size_t k = 2; k < kLongestSequence; ++k) {
+                by_length[k] =
+                    _cvtmask64_u64(_mm512_mask_cmpge_epu8_mask(present, bytes, lead_above_[k])) &
+                    left;
+            }
+            misread |= settle_doubtful_leads(by_length, left, at_bits);
+            covered = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        }
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = _cvtu64_mask64(at_bits[k]);
+        continuation = _cvtu64_mask64(covered);
+        return _cvtu64_mask64(misread);
+#else
         // Bits below k of at[k] come from behind the block, and stay.
         const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
@@ -284,6 +308,7 @@ class Avx512Block {
         drop_cover(more, at);
         continuation = any_position(at);
         return _kor_mask64(misread, more);
+#endif
     }
 
     // A misread lead byte covers nothing.
