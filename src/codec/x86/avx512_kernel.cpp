@@ -59,6 +59,13 @@ class Avx512Block {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
+#if defined(__x86_64__)
+            // The 64-bit build would make these known constants again from
+            // an integer in every block, an operation each; as values of
+            // unknown origin they stay in registers.  (The 32-bit build
+            // reads them from the stack, and measured slower without that.)
+            __asm__("" : "+v"(lead_above_[k]));
+#endif
         }
     }
 
