@@ -59,13 +59,6 @@ class Avx512Block {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
-#if defined(__x86_64__)
-            // The 64-bit build would make these known constants again from
-            // an integer in every block, an operation each; as values of
-            // unknown origin they stay in registers.  (The 32-bit build
-            // reads them from the stack, and measured slower without that.)
-            __asm__("" : "+v"(lead_above_[k]));
-#endif
         }
     }
 
@@ -99,7 +92,7 @@ class Avx512Block {
             return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
-        const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
+        const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
         return misread >> (kWidth - kBehind);
     }
 
@@ -195,7 +188,9 @@ class Avx512Block {
     // returns the misread lead bytes.  Every mask stays in a mask register:
     // operations on them as integers would take the 32-bit build through
     // memory.  Always inlined, which keeps the look-backs in registers.
-    template <bool kWhole>
+    // kInLoop: a block of the loop over whole blocks, where the 64-bit build
+    // settles on the general registers (settle_on_words).
+    template <bool kWhole, bool kInLoop = false>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
         std::uint64_t behind, unsigned char* out) const noexcept {
@@ -217,7 +212,11 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+            if constexpr (kInLoop && kSettleOnWords) {
+                misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
+            } else {
+                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+            }
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
                 position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
@@ -263,34 +262,10 @@ class Avx512Block {
     // covers is one for certain, and what it covers (or the sequence from
     // behind) is misread for certain, which settles most blocks.  The rest
     // go the integer way, where only its result comes back into a mask.
-    // continuation is any_position(at), before and after.  The 64-bit build
-    // settles on the general registers instead, which take four such
-    // operations at a time where the mask registers take one or two.
+    // continuation is any_position(at), before and after.
     VELNOTRA_KERNEL_TARGET __mmask64 settle(__m512i bytes, __mmask64 present, __mmask64 leads,
                                             __mmask64 (&at)[kLongestSequence],
                                             __mmask64& continuation) const noexcept {
-#if defined(__x86_64__)
-        std::uint64_t left = _cvtmask64_u64(leads);
-        std::uint64_t at_bits[kLongestSequence] = {};
-        for (std::size_t k = 1; k < kLongestSequence; ++k) at_bits[k] = _cvtmask64_u64(at[k]);
-        std::uint64_t misread = drop_surely_misread(left, at_bits);
-        std::uint64_t covered = 0;
-        for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
-        if ((left & covered) != 0) {
-            std::uint64_t by_length[kLongestSequence] = {0, left};
-            for (std::size_t k = 2; k < kLongestSequence; ++k) {
-                by_length[k] =
-                    _cvtmask64_u64(_mm512_mask_cmpge_epu8_mask(present, bytes, lead_above_[k])) &
-                    left;
-            }
-            misread |= settle_doubtful_leads(by_length, left, at_bits);
-            covered = 0;
-            for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
-        }
-        for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = _cvtu64_mask64(at_bits[k]);
-        continuation = _cvtu64_mask64(covered);
-        return _cvtu64_mask64(misread);
-#else
         // Bits below k of at[k] come from behind the block, and stay.
         const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
@@ -315,7 +290,44 @@ class Avx512Block {
         drop_cover(more, at);
         continuation = any_position(at);
         return _kor_mask64(misread, more);
+    }
+
+#if defined(__x86_64__)
+    static constexpr bool kSettleOnWords = true;
+#else
+    static constexpr bool kSettleOnWords = false;
 #endif
+
+    // settle on the general registers, for the 64-bit build's loop over
+    // whole blocks: they take four such operations at a time where the mask
+    // registers take one or two, which random bytes, where most blocks need
+    // settling, measured some ten per cent faster by.  The moves between
+    // the two kinds of register lengthen a single block, though, which
+    // short texts would wait for.
+    VELNOTRA_KERNEL_TARGET __mmask64 settle_on_words(__m512i bytes, __mmask64 present,
+                                                     __mmask64 leads,
+                                                     __mmask64 (&at)[kLongestSequence],
+                                                     __mmask64& continuation) const noexcept {
+        std::uint64_t left = _cvtmask64_u64(leads);
+        std::uint64_t at_bits[kLongestSequence] = {};
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at_bits[k] = _cvtmask64_u64(at[k]);
+        std::uint64_t misread = drop_surely_misread(left, at_bits);
+        std::uint64_t covered = 0;
+        for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        if ((left & covered) != 0) {
+            std::uint64_t by_length[kLongestSequence] = {0, left};
+            for (std::size_t k = 2; k < kLongestSequence; ++k) {
+                by_length[k] =
+                    _cvtmask64_u64(_mm512_mask_cmpge_epu8_mask(present, bytes, lead_above_[k])) &
+                    left;
+            }
+            misread |= settle_doubtful_leads(by_length, left, at_bits);
+            covered = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        }
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = _cvtu64_mask64(at_bits[k]);
+        continuation = _cvtu64_mask64(covered);
+        return _cvtu64_mask64(misread);
     }
 
     // A misread lead byte covers nothing.
