@@ -63,11 +63,14 @@ enum class InputKind {
     kRareDefects,    // valid UTF-8 with a random byte here and there
     kLongSequences,  // 5- and 6-byte lead bytes and stray continuation bytes
     kScrambledUtf8,  // what a scrambler makes of valid UTF-8
+    kShortLeads,     // 2- and 3-byte characters, some cut short or misplaced,
+                     // and no byte from 0xF0 up
 };
 
 constexpr InputKind kInputKinds[] = {InputKind::kAscii,         InputKind::kUtf8,
                                      InputKind::kLeadsAnywhere, InputKind::kRareDefects,
-                                     InputKind::kLongSequences, InputKind::kScrambledUtf8};
+                                     InputKind::kLongSequences, InputKind::kScrambledUtf8,
+                                     InputKind::kShortLeads};
 
 unsigned char random_byte(std::mt19937& rng, unsigned first, unsigned last) {
     return static_cast<unsigned char>(std::uniform_int_distribution<unsigned>(first, last)(rng));
@@ -107,6 +110,25 @@ std::string make_input(InputKind kind, std::size_t size, std::mt19937& rng,
                     bytes += static_cast<char>(random_byte(rng, 1, 127));
                 } else {
                     bytes += static_cast<char>(random_byte(rng, 0x80, 0xBF));
+                }
+            }
+            break;
+        case InputKind::kShortLeads:
+            // Mostly whole characters, so that many blocks hold none of the
+            // faults and the rest hold one or two.
+            while (bytes.size() < size) {
+                const unsigned pick = random_byte(rng, 0, 40);
+                if (pick < 12) {
+                    bytes += static_cast<char>(random_byte(rng, 1, 127));
+                } else if (pick < 25) {
+                    bytes += static_cast<char>(random_byte(rng, 0xC2, 0xDF));
+                    bytes += static_cast<char>(random_byte(rng, 0x80, 0xBF));
+                } else if (pick < 38) {
+                    bytes += static_cast<char>(random_byte(rng, 0xE1, 0xEF));
+                    bytes += static_cast<char>(random_byte(rng, 0x80, 0xBF));
+                    bytes += static_cast<char>(random_byte(rng, 0x80, 0xBF));
+                } else {
+                    bytes += static_cast<char>(random_byte(rng, 0x80, 0xEF));
                 }
             }
             break;
@@ -344,15 +366,14 @@ TEST_P(Kernel, LongInputsLikeTheReference) {
 // by the one before it, across whole blocks and their boundaries.
 TEST_P(Kernel, MisreadLeadBytesAtEveryPlace) {
     const CodecProfile& profile = velnotra::kProfile4;
-    const std::string patterns[] = {"\xC3\xE2",
-                                    "\xE2\x82\xF0",
-                                    "\xFC\xC0\xC0\xC0\xC0\xFF",
-                                    "\xF8\x80\xFE",
-                                    std::string(13, '\xC3'),
-                                    std::string(70, '\xE2'),
-                                    std::string(40, '\xFF'),
+    const std::string patterns[] = {"\xC3\xE2", "\xE2\x82\xF0", "\xFC\xC0\xC0\xC0\xC0\xFF",
+                                    "\xF8\x80\xFE", std::string(13, '\xC3'),
+                                    std::string(70, '\xE2'), std::string(40, '\xFF'),
                                     "\xF0\xE2\xC3\xF0\xE2\xC3\xF0\xE2\xC3\xF8\xC3",
-                                    "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80"};
+                                    "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80",
+                                    // Whole four-byte characters, and three-byte
+                                    // ones cut short, among two-byte ones.
+                                    "\xF0\x9F\x98\x80", "\xE2\x82", "\xE2\xE2\x82\xAC"};
     for (const std::string& pattern : patterns) {
         for (std::size_t at = 0; at < 140; ++at) {
             std::string text(200, 'a');

@@ -58,7 +58,8 @@ class Avx512Block {
         : map_{_mm512_loadu_si512(tables.byte_map), _mm512_loadu_si512(tables.byte_map + 64),
                _mm512_loadu_si512(tables.byte_map + 128),
                _mm512_loadu_si512(tables.byte_map + 192)},
-          rotate_(_mm512_loadu_si512(tables.rotate_map)) {
+          rotate_change_(_mm512_xor_si512(_mm512_loadu_si512(tables.rotate_map),
+                                          _mm512_load_si512(kBytePositions))) {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
@@ -73,8 +74,10 @@ class Avx512Block {
         // stands alone, one lookup each.
         if (kDirection == CodecDirection::kScramble) {
             // Text: ASCII only, bytes 0..127 in the first half of the map.
+            // Laid out as the way straight through: long ASCII runs are
+            // what hosts pass most.
             const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
-            if (_kortestz_mask64_u8(high, high)) {
+            if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
                 _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
                 return 0;
             }
@@ -82,18 +85,18 @@ class Avx512Block {
             // Scrambled text: bytes 0..191.
             const __m512i highest = _mm512_max_epu8(bytes, back5);
             const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
-            if (_kortestz_mask64_u8(leads, leads)) {
+            if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
                 _mm512_storeu_si512(out, scrambled_singles(bytes));
                 return 0;
             }
         }
-        const __m512i back[kLongestSequence] = {bytes,
-                                                _mm512_loadu_si512(in - 1),
-                                                _mm512_loadu_si512(in - 2),
-                                                _mm512_loadu_si512(in - 3),
-                                                _mm512_loadu_si512(in - 4),
-                                                back5};
-        const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
+        const __m512i back1 = _mm512_loadu_si512(in - 1);
+        const __m512i back2 = _mm512_loadu_si512(in - 2);
+        if (no_long_leads(bytes, back5) && behind == 0 && short_sequences(bytes, back1, back2, out))
+            return 0;
+        const __m512i back[kLongestSequence] = {
+            bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
+        const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
         return misread >> (kWidth - kBehind);
     }
 
@@ -130,6 +133,34 @@ class Avx512Block {
     }
 
   private:
+    // Whether no byte of the block or of the five before it is 0xF0 or
+    // above.
+    VELNOTRA_KERNEL_TARGET bool no_long_leads(__m512i bytes, __m512i back5) const noexcept {
+        const __mmask64 long_leads =
+            _mm512_cmpge_epu8_mask(_mm512_max_epu8(bytes, back5), lead_above_[3]);
+        return _kortestz_mask64_u8(long_leads, long_leads) != 0;
+    }
+
+    // A whole block in which every sequence is of two or three bytes and
+    // none holds a lead byte among its continuation bytes, with none misread
+    // behind it: the text of most languages.  No byte from five before the
+    // block on is 0xF0 or above, so only the first two positions can occur,
+    // each byte's class comes from two look-backs, and no lead byte needs
+    // settling.  Translates and stores such a block; returns false, having
+    // written nothing, for any other.
+    VELNOTRA_KERNEL_TARGET bool short_sequences(__m512i bytes, __m512i back1, __m512i back2,
+                                                unsigned char* out) const noexcept {
+        const __mmask64 first = _mm512_cmpge_epu8_mask(back1, lead_above_[1]);
+        const __mmask64 second = _mm512_cmpge_epu8_mask(back2, lead_above_[2]);
+        const __mmask64 continuation = _kor_mask64(first, second);
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
+        if (!_ktestz_mask64_u8(leads, continuation)) return false;
+        const __m512i position_xor = _mm512_mask_mov_epi8(
+            _mm512_maskz_mov_epi8(first, position_xor_[1]), second, position_xor_[2]);
+        _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
+        return true;
+    }
+
     // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
     // build makes it by a vector compare: it would make a 64-bit integer in
     // two halves and move it into a mask register through memory, a stall
@@ -160,12 +191,13 @@ class Avx512Block {
     // loaded, storing the present bytes (all of them for a whole block);
     // returns the misread lead bytes.  Every mask stays in a mask register:
     // operations on them as integers would take the 32-bit build through
-    // memory.
-    template <bool kWhole>
-    VELNOTRA_KERNEL_TARGET std::uint64_t translate(__m512i bytes,
-                                                   const __m512i (&back)[kLongestSequence],
-                                                   __mmask64 present, std::uint64_t behind,
-                                                   unsigned char* out) const noexcept {
+    // memory.  Always inlined, which keeps the look-backs in registers.
+    // kInLoop: a block of the loop over whole blocks, where the 64-bit build
+    // settles on the general registers (settle_on_words).
+    template <bool kWhole, bool kInLoop = false>
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
+        __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
+        std::uint64_t behind, unsigned char* out) const noexcept {
         // Bit t of behind stands for byte t - 5, which no byte may take for
         // its lead byte.
         const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
@@ -184,7 +216,11 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+            if constexpr (kInLoop && kSettleOnWords) {
+                misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
+            } else {
+                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+            }
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
                 position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
@@ -260,6 +296,44 @@ class Avx512Block {
         return _kor_mask64(misread, more);
     }
 
+#if defined(__x86_64__)
+    static constexpr bool kSettleOnWords = true;
+#else
+    static constexpr bool kSettleOnWords = false;
+#endif
+
+    // settle on the general registers, for the 64-bit build's loop over
+    // whole blocks: they take four such operations at a time where the mask
+    // registers take one or two, which random bytes, where most blocks need
+    // settling, measured some ten per cent faster by.  The moves between
+    // the two kinds of register lengthen a single block, though, which
+    // short texts would wait for.
+    VELNOTRA_KERNEL_TARGET __mmask64 settle_on_words(__m512i bytes, __mmask64 present,
+                                                     __mmask64 leads,
+                                                     __mmask64 (&at)[kLongestSequence],
+                                                     __mmask64& continuation) const noexcept {
+        std::uint64_t left = _cvtmask64_u64(leads);
+        std::uint64_t at_bits[kLongestSequence] = {};
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at_bits[k] = _cvtmask64_u64(at[k]);
+        std::uint64_t misread = drop_surely_misread(left, at_bits);
+        std::uint64_t covered = 0;
+        for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        if ((left & covered) != 0) {
+            std::uint64_t by_length[kLongestSequence] = {0, left};
+            for (std::size_t k = 2; k < kLongestSequence; ++k) {
+                by_length[k] =
+                    _cvtmask64_u64(_mm512_mask_cmpge_epu8_mask(present, bytes, lead_above_[k])) &
+                    left;
+            }
+            misread |= settle_doubtful_leads(by_length, left, at_bits);
+            covered = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
+        }
+        for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = _cvtu64_mask64(at_bits[k]);
+        continuation = _cvtu64_mask64(covered);
+        return _cvtu64_mask64(misread);
+    }
+
     // A misread lead byte covers nothing.
     VELNOTRA_KERNEL_TARGET static void drop_cover(__mmask64 misread,
                                                   __mmask64 (&at)[kLongestSequence]) noexcept {
@@ -317,11 +391,9 @@ class Avx512Block {
     // Every byte by its class.
     VELNOTRA_KERNEL_TARGET __m512i finish(__m512i bytes, __m512i position_xor,
                                           __mmask64 continuation) const noexcept {
-        // R(b): the rotated low six bits from the table, the top two bits kept.
-        const __m512i rotated = _mm512_ternarylogic_epi32(
-            bytes, _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, rotate_),
-            _mm512_set1_epi8(static_cast<char>(0xC0)), 0xEC);  // (bytes & 0xC0) | table
-        const __m512i continued = _mm512_xor_si512(rotated, position_xor);
+        // R(b) ^ X[k] as b ^ (what R changes in b's low six bits) ^ X[k].
+        const __m512i change = _mm512_maskz_permutexvar_epi8(kAllBytes, bytes, rotate_change_);
+        const __m512i continued = _mm512_ternarylogic_epi32(bytes, change, position_xor, 0x96);
         return _mm512_mask_blend_epi8(continuation, starts(bytes), continued);
     }
 
@@ -348,7 +420,8 @@ class Avx512Block {
     }
 
     __m512i map_[4];
-    __m512i rotate_;
+    // R(b) ^ b by the low six bits of b, which are all that R changes.
+    __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
 };

@@ -68,6 +68,11 @@ class ShuffleBlock {
             Ops::store(out, starts(bytes));
             return 0;
         }
+        // The test of the bytes first: random bytes fail it every time,
+        // while what lies behind changes from block to block.
+        const bool no_long_leads =
+            Ops::top_bits(at_least(Ops::max_u8(bytes, back5), lead_above_[3])) == 0;
+        if (no_long_leads && behind == 0 && short_sequences(in, bytes, out)) return 0;
         Vec at[kLongestSequence] = {
             bytes, Ops::load(in - 1), Ops::load(in - 2), Ops::load(in - 3), Ops::load(in - 4),
             back5};
@@ -89,24 +94,53 @@ class ShuffleBlock {
             for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = Ops::expand(at_bits[k]);
             continuation = any_position(at);
         }
+        Ops::store(out, translated<kBehind>(bytes, at, continuation));
+        return misread >> (kWidth - kBehind);
+    }
 
+  private:
+    // A block in which every sequence is of two or three bytes and none
+    // holds a lead byte among its continuation bytes, with none misread
+    // behind it: the text of most languages.  No byte from five before the
+    // block on is 0xF0 or above (the caller has found that), so only the
+    // first two positions can occur and each byte's class comes from two
+    // look-backs; without a lead byte among them, nothing needs settling.
+    // Translates and stores such a block; returns false, having written
+    // nothing, for any other.
+    VELNOTRA_KERNEL_TARGET bool short_sequences(const unsigned char* in, Vec bytes,
+                                                unsigned char* out) const noexcept {
+        const Vec at[3] = {bytes, at_least(Ops::load(in - 1), lead_above_[1]),
+                           at_least(Ops::load(in - 2), lead_above_[2])};
+        const Vec continuation = Ops::bit_or(at[1], at[2]);
+        if (Ops::top_bits(Ops::bit_and(at_least(bytes, lead_above_[1]), continuation)) != 0)
+            return false;
+        Ops::store(out, translated<2>(bytes, at, continuation));
+        return true;
+    }
+
+    // Every byte by its class, where at[k] holds position k (k = 1 to kLast,
+    // the highest that occurs in the block).
+    template <std::size_t kLast>
+    VELNOTRA_KERNEL_TARGET Vec translated(Vec bytes, const Vec (&at)[kLast + 1],
+                                          Vec continuation) const noexcept {
         const Vec low = Ops::bit_and(bytes, low_nibble_);
         const Vec high = Ops::bit_and(Ops::shift_right_4(bytes), low_nibble_);
         const Vec rotated =
             Ops::bit_xor(Ops::shuffle(rotate_low_, low), Ops::shuffle(rotate_high_, high));
         // The XOR of each byte: by its lead byte's length, or by its position.
-        const Vec long_leads = at_least(bytes, lead_above_[3]);
-        Vec mix = Ops::bit_or(Ops::shuffle(lead_xor_high_, high),
-                              Ops::bit_and(long_leads, Ops::shuffle(lead_xor_f_, low)));
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            mix = Ops::select(mix, position_xor_[k], at[k]);
+        // Lead bytes from 0xF0 up need their low nibble too, and occur only
+        // where longer sequences can.
+        Vec mix = Ops::shuffle(lead_xor_high_, high);
+        if (kLast > 2) {
+            const Vec long_leads = at_least(bytes, lead_above_[3]);
+            mix = Ops::bit_or(mix, Ops::bit_and(long_leads, Ops::shuffle(lead_xor_f_, low)));
+        }
+        for (std::size_t k = 1; k <= kLast; ++k) mix = Ops::select(mix, position_xor_[k], at[k]);
 
         const Vec base = Ops::select(starts(bytes), rotated, continuation);
-        Ops::store(out, Ops::bit_xor(base, mix));
-        return misread >> (kWidth - kBehind);
+        return Ops::bit_xor(base, mix);
     }
 
-  private:
     VELNOTRA_KERNEL_TARGET static Vec any_position(const Vec (&at)[kLongestSequence]) noexcept {
         return Ops::bit_or(Ops::bit_or(Ops::bit_or(at[1], at[2]), Ops::bit_or(at[3], at[4])),
                            at[5]);
