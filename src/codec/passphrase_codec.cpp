@@ -168,8 +168,7 @@ VELNOTRA_TARGET_SSE2 void wipe_by_vectors(unsigned char* area, std::size_t size)
 // kernels, in tests too.
 bool moves_by_vectors() noexcept {
 #if VELNOTRA_X86
-    const CodecKernel kernel = codec_kernel_in_use();
-    return kernel != CodecKernel::reference && kernel != CodecKernel::scalar;
+    return codec_kernel_in_use_has_vectors();
 #else
     return false;
 #endif
@@ -313,15 +312,17 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 // unscrambles it, under the template tables unless its first bytes show a
 // lead byte; a payload without lead bytes (what hosts mostly pass) is then
 // done, with no tables built for the call.  One whose lead bytes come later
-// is unscrambled again under tables built for the KeySet.  The kernel's pass
-// comes first because a payload the host has just written makes the first
-// wide loads of it wait for the host's narrower stores.
+// is unscrambled again under tables built for the KeySet.  The passphrase's
+// profile comes first, and then the kernel's pass, because a payload the host
+// has just written makes the first wide loads of it wait for the host's
+// narrower stores: the work that does not read it fills that wait.
 std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
                               std::size_t n) noexcept {
     const bool vectors = moves_by_vectors();
     const unsigned char* payload = text + kLengthHeaderSize;
+    StackScratch scratch(passphrase, n, true, vectors);
     const bool leads_seen = leads_up_front(payload, n, vectors);
-    StackScratch scratch(passphrase, n, !leads_seen, vectors);
+    if (leads_seen) scratch.use_key_set_tables();
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
         return kCodecFailure;
