@@ -258,11 +258,10 @@ class StackScratch {
     // With single_byte_tables the profile's tables are the template, for a
     // payload without lead bytes (set_passphrase_profile); with vectors the
     // wipe goes by wipe_few.
-    StackScratch(const unsigned char* passphrase, std::size_t n, bool single_byte_tables,
+    StackScratch(std::uint16_t passphrase_crc, std::size_t n, bool single_byte_tables,
                  bool vectors) noexcept
         : n_(n), vectors_(vectors) {
-        set_passphrase_profile(area_.profile, crc16_ccitt_false_text(passphrase),
-                               single_byte_tables);
+        set_passphrase_profile(area_.profile, passphrase_crc, single_byte_tables);
     }
     ~StackScratch() {
         // The profile, then six scratch bytes or more.
@@ -313,16 +312,17 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 // lead byte; a payload without lead bytes (what hosts mostly pass) is then
 // done, with no tables built for the call.  One whose lead bytes come later
 // is unscrambled again under tables built for the KeySet.  The passphrase's
-// profile comes first, and then the kernel's pass, because a payload the host
-// has just written makes the first wide loads of it wait for the host's
-// narrower stores: the work that does not read it fills that wait.
+// CRC comes before the first look at the payload, and the kernel's pass
+// before the second, because a payload the host has just written makes the
+// first wide loads of it wait for the host's narrower stores: work that does
+// not read it fills that wait.
 std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
                               std::size_t n) noexcept {
     const bool vectors = moves_by_vectors();
     const unsigned char* payload = text + kLengthHeaderSize;
-    StackScratch scratch(passphrase, n, true, vectors);
+    const std::uint16_t passphrase_crc = crc16_ccitt_false_text(passphrase);
     const bool leads_seen = leads_up_front(payload, n, vectors);
-    if (leads_seen) scratch.use_key_set_tables();
+    StackScratch scratch(passphrase_crc, n, !leads_seen, vectors);
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
         return kCodecFailure;
@@ -361,7 +361,7 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     // Unscrambling a shorter text in place would clear bytes past its end.
     if (!holds_bytes(text + kLengthHeaderSize, n)) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
-        StackScratch scratch(passphrase, n, false, false);
+        StackScratch scratch(crc16_ccitt_false_text(passphrase), n, false, false);
         unscramble_into(scratch.profile(), text, n, scratch.bytes());
         copy_out(scratch.bytes(), text, n);
         return 0;
