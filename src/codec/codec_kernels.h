@@ -38,6 +38,9 @@ CodecKernel choose_codec_kernel(unsigned features) noexcept;
 
 // The kernel the fast forms below use now.
 CodecKernel codec_kernel_in_use() noexcept;
+// Whether that kernel is one of the vector kernels, without searching for
+// it: for short paths beside the kernels that move their few bytes as it does.
+bool codec_kernel_in_use_has_vectors() noexcept;
 
 // For tests and benchmarks: makes every later call use the kernel, or, for
 // a kernel this processor cannot run, changes nothing and returns false.

@@ -299,6 +299,12 @@ CodecKernel codec_kernel_in_use() noexcept {
     return kTable.find([in_use](const KernelEntry& entry) { return entry.scramble == in_use; });
 }
 
+bool codec_kernel_in_use_has_vectors() noexcept {
+    const ScrambleFunction in_use = ScrambleInUse::current();
+    return in_use != kTable[CodecKernel::reference].scramble &&
+           in_use != kTable[CodecKernel::scalar].scramble;
+}
+
 bool force_codec_kernel(CodecKernel kernel) noexcept {
     if (!codec_kernel_available(kernel)) return false;
     ScrambleInUse::use(kTable[kernel].scramble);

@@ -168,8 +168,7 @@ VELNOTRA_TARGET_SSE2 void wipe_by_vectors(unsigned char* area, std::size_t size)
 // kernels, in tests too.
 bool moves_by_vectors() noexcept {
 #if VELNOTRA_X86
-    const CodecKernel kernel = codec_kernel_in_use();
-    return kernel != CodecKernel::reference && kernel != CodecKernel::scalar;
+    return codec_kernel_in_use_has_vectors();
 #else
     return false;
 #endif
@@ -259,11 +258,10 @@ class StackScratch {
     // With single_byte_tables the profile's tables are the template, for a
     // payload without lead bytes (set_passphrase_profile); with vectors the
     // wipe goes by wipe_few.
-    StackScratch(const unsigned char* passphrase, std::size_t n, bool single_byte_tables,
+    StackScratch(std::uint16_t passphrase_crc, std::size_t n, bool single_byte_tables,
                  bool vectors) noexcept
         : n_(n), vectors_(vectors) {
-        set_passphrase_profile(area_.profile, crc16_ccitt_false_text(passphrase),
-                               single_byte_tables);
+        set_passphrase_profile(area_.profile, passphrase_crc, single_byte_tables);
     }
     ~StackScratch() {
         // The profile, then six scratch bytes or more.
@@ -313,15 +311,18 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 // unscrambles it, under the template tables unless its first bytes show a
 // lead byte; a payload without lead bytes (what hosts mostly pass) is then
 // done, with no tables built for the call.  One whose lead bytes come later
-// is unscrambled again under tables built for the KeySet.  The kernel's pass
-// comes first because a payload the host has just written makes the first
-// wide loads of it wait for the host's narrower stores.
+// is unscrambled again under tables built for the KeySet.  The passphrase's
+// CRC comes before the first look at the payload, and the kernel's pass
+// before the second, because a payload the host has just written makes the
+// first wide loads of it wait for the host's narrower stores: work that does
+// not read it fills that wait.
 std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
                               std::size_t n) noexcept {
     const bool vectors = moves_by_vectors();
     const unsigned char* payload = text + kLengthHeaderSize;
+    const std::uint16_t passphrase_crc = crc16_ccitt_false_text(passphrase);
     const bool leads_seen = leads_up_front(payload, n, vectors);
-    StackScratch scratch(passphrase, n, !leads_seen, vectors);
+    StackScratch scratch(passphrase_crc, n, !leads_seen, vectors);
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
         return kCodecFailure;
@@ -360,7 +361,7 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     // Unscrambling a shorter text in place would clear bytes past its end.
     if (!holds_bytes(text + kLengthHeaderSize, n)) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
-        StackScratch scratch(passphrase, n, false, false);
+        StackScratch scratch(crc16_ccitt_false_text(passphrase), n, false, false);
         unscramble_into(scratch.profile(), text, n, scratch.bytes());
         copy_out(scratch.bytes(), text, n);
         return 0;

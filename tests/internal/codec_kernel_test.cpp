@@ -493,6 +493,22 @@ TEST(KernelChoice, ForcingAnUnavailableKernelChangesNothing) {
     EXPECT_TRUE(velnotra::codec_kernel_available(CodecKernel::scalar));
 }
 
+// The short paths that move bytes as the kernel in use does ask only whether
+// it is a vector kernel; the answer follows every switch of kernel.
+TEST(KernelChoice, TheInUseKernelsVectorsFollowEverySwitch) {
+    const auto has_vectors = [](CodecKernel kernel) {
+        return kernel != CodecKernel::reference && kernel != CodecKernel::scalar;
+    };
+    for (CodecKernel kernel : velnotra::kAllCodecKernels) {
+        if (!velnotra::force_codec_kernel(kernel)) continue;
+        SCOPED_TRACE(velnotra::codec_kernel_name(kernel));
+        EXPECT_EQ(velnotra::codec_kernel_in_use_has_vectors(), has_vectors(kernel));
+    }
+    velnotra::reset_codec_kernel();
+    EXPECT_EQ(velnotra::codec_kernel_in_use_has_vectors(),
+              has_vectors(velnotra::codec_kernel_in_use()));
+}
+
 // Threads that make their first calls at the same time agree on a kernel and
 // all get the reference's bytes.
 TEST(KernelChoice, ConcurrentFirstCalls) {
