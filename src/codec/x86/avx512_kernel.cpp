@@ -518,6 +518,57 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_sho
     }
 }
 
+// Whether the aligned block of 64 bytes at block holds a zero byte, and
+// where.  The block may reach past the text's terminator, never past its
+// page, so the load is not instrumented for address checking.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool zero_in_aligned_block(
+    const unsigned char* block, std::size_t& at) noexcept {
+    const __m512i bytes = _mm512_load_si512(block);
+    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+    if (_kortestz_mask64_u8(zeros, zeros)) return false;
+    at = first_zero(bytes);
+    return true;
+}
+
+// The block loop over a text whose first kShortText + 1 bytes hold no zero,
+// measuring it as it goes: the aligned block that ends the bytes known to
+// precede the terminator is tested one block ahead of the translation, so
+// every block translated lies inside the text and the bytes are read once
+// while they are in the cache.  Sets n to the text's length and returns
+// the boundary where the blocks stopped, as vector_bulk does.
+template <class Block>
+VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
+                                                         const unsigned char* text, std::size_t& n,
+                                                         unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = Block::kWidth;
+    static_assert(kShortText + 1 >= 2 * kWidth);
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    // Bytes before clear hold no zero; text + clear is aligned.
+    std::size_t clear = ((address + kShortText + 1) & ~std::uintptr_t{kWidth - 1}) - address;
+    std::uint64_t behind = block.run_first(text, out, kWidth);
+    std::size_t i = kWidth;
+    if (clear - i >= kWidth) {
+        behind = block.run(text + i, out + i, behind);
+        i += kWidth;
+    }
+    std::size_t at = 0;
+    while (!zero_in_aligned_block(text + clear, at)) {
+        clear += kWidth;
+        behind = block.run(text + i, out + i, behind);
+        i += kWidth;
+    }
+    n = clear + at;
+    while (n - i >= kWidth) {
+        behind = block.run(text + i, out + i, behind);
+        i += kWidth;
+    }
+    if (i < n) {
+        behind = block.run_partial(text + i, out + i, n - i, behind);
+        i = n;
+    }
+    return sequence_start(text, i, behind);
+}
+
 // Whether the count bytes at text lie in one page, where loading any of them
 // touches no page the text does not reach.  The functions that load such
 // bytes before they are known to precede the terminator are not
@@ -720,6 +771,13 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_b
     unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_unmeasured(
+    const CodecTables& tables, const unsigned char* text, std::size_t& n,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kScramble> block(tables);
+    return measuring_bulk(block, text, n, out);
 }
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
