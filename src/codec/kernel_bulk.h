@@ -38,6 +38,14 @@ std::size_t avx512_scramble_bulk(const CodecTables& tables, const unsigned char*
                                  std::size_t limit, unsigned char* out) noexcept;
 std::size_t avx512_unscramble_bulk(const CodecTables& tables, const unsigned char* in,
                                    std::size_t limit, unsigned char* out) noexcept;
+
+#if defined(__x86_64__)
+// The AVX-512 scrambling blocks over a text whose first 129 bytes hold no
+// zero byte, measuring it as they go: sets n to its length and returns the
+// boundary where they stopped, which the tail goes on from.
+std::size_t avx512_scramble_unmeasured(const CodecTables& tables, const unsigned char* text,
+                                       std::size_t& n, unsigned char* out) noexcept;
+#endif
 #endif
 
 }  // namespace velnotra

@@ -264,6 +264,15 @@ using ScrambleTextInUse =
 #if VELNOTRA_X86
 std::size_t avx512_scramble_rest(const CodecProfile& profile, const unsigned char* text,
                                  std::size_t measured, unsigned char* out) noexcept {
+#if defined(__x86_64__)
+    // A long text with constant tables is measured by the block loop.
+    if (measured > kShortText && profile.tables != nullptr) {
+        std::size_t n = 0;
+        const CodecTables& tables = profile.tables->scramble;
+        scramble_tail(tables, text, avx512_scramble_unmeasured(tables, text, n, out), n, out);
+        return n;
+    }
+#endif
     // A short text has been tried already; a long one gains nothing from
     // the bulk function's check.
     const std::size_t n = measured <= kShortText ? measured : measure_text(text);

@@ -178,6 +178,42 @@ TEST(ExportFastPaths, CountHeaderScramblersGiveThePlainBytes) {
     });
 }
 
+// The scramblers measure long texts in the block loop, by aligned blocks
+// that reach past the terminator: texts that start at every offset from 0
+// to 63 after a front guard, with bytes after the terminator (zero bytes
+// among them) that must not count, and lengths around the blocks' bounds
+// up to several pages.
+TEST(ExportFastPaths, CountHeaderScramblersMeasureLongTextsInTheirBlocks) {
+    std::mt19937 rng(1502);
+    constexpr std::size_t kOffsets = 64;
+    for (const Kind kind : {Kind::ascii, Kind::mixed, Kind::random}) {
+        for (const std::size_t n : {129u, 191u, 192u, 193u, 255u, 256u, 257u, 1000u, 9000u}) {
+            const std::string bytes = make_bytes(kind, n, rng);
+            GuardedBuffer front(kOffsets + n + 1 + kOffsets, true);
+            with_every_codec_kernel([&] {
+                for (const CountHeaderCodec& codec : kCodecs) {
+                    if (codec.scramble == nullptr) continue;
+                    const std::string expected = hex(reference_scrambled(codec.profile, bytes));
+                    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+                        for (std::size_t i = 0; i < front.size(); ++i)
+                            front.bytes()[i] =
+                                static_cast<unsigned char>(i % 7 == 0 ? 0 : 0xC0 + i % 61);
+                        bytes.copy(front.data() + offset, n);
+                        front.data()[offset + n] = '\0';
+                        GuardedBuffer out(n + 1);
+                        ASSERT_EQ(codec.scramble(front.data() + offset, out.data()), 0)
+                            << codec.name << ", kind " << static_cast<int>(kind) << ", " << n
+                            << " bytes at " << offset;
+                        ASSERT_EQ(hex(out.str()), expected)
+                            << codec.name << ", kind " << static_cast<int>(kind) << ", " << n
+                            << " bytes at " << offset;
+                    }
+                }
+            });
+        }
+    }
+}
+
 // Unscrambling scrambled texts and foreign bytes alike, with the header
 // counting every payload byte; the output is exactly what the plain form
 // writes.

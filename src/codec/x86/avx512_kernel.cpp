@@ -476,6 +476,61 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_sho
     return measure_blocks_512(text, limit);
 }
 
+#if defined(__x86_64__)
+// Whether the aligned block of 64 bytes at block holds a zero byte, and
+// where.  The block may reach past the text's terminator, never past its
+// page, so the load is not instrumented for address checking.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool zero_in_aligned_block(
+    const unsigned char* block, std::size_t& at) noexcept {
+    const __m512i bytes = _mm512_load_si512(block);
+    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
+    if (_kortestz_mask64_u8(zeros, zeros)) return false;
+    at = first_zero(bytes);
+    return true;
+}
+
+// The block loop of the scramblers, as vector_bulk's, over a text of n
+// bytes when measured, or else over a text whose first kShortText + 1 bytes
+// hold no zero, measuring it as it goes: the aligned block that ends the
+// bytes known to precede the terminator is tested one block ahead of the
+// translation, so every block translated lies inside the text and its bytes
+// are read once.  Sets n to the text's length and returns the boundary where
+// the blocks stopped.  One loop for both keeps the kernel's code small.
+template <class Block>
+VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
+                                                         const unsigned char* text, std::size_t& n,
+                                                         bool measured,
+                                                         unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = Block::kWidth;
+    static_assert(kShortText + 1 >= kWidth);
+    if (measured && n == 0) return 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    // Bytes before end are the text's; until the terminator is found, text
+    // + end is aligned and the block there is the next one to test.
+    std::size_t end =
+        measured ? n : ((address + kShortText + 1) & ~std::uintptr_t{kWidth - 1}) - address;
+    std::size_t i = end < kWidth ? end : kWidth;
+    std::uint64_t behind = block.run_first(text, out, i);
+    for (;;) {
+        if (end - i < kWidth) {
+            if (measured) break;
+            std::size_t at = kWidth;
+            measured = zero_in_aligned_block(text + end, at);
+            end += at;
+            continue;
+        }
+        behind = block.run(text + i, out + i, behind);
+        i += kWidth;
+    }
+    n = end;
+    if (i < n) {
+        behind = block.run_partial(text + i, out + i, n - i, behind);
+        i = n;
+    }
+    return sequence_start(text, i, behind);
+}
+#endif
+
 // Whether the count bytes at text lie in one page, where loading any of them
 // touches no page the text does not reach.  The functions that load such
 // bytes before they are known to precede the terminator are not
@@ -666,12 +721,39 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     return avx512_unscramble_rest(profile, payload, count, present, out);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) std::size_t scramble_blocks(
+    const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
+    unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kScramble> block(tables);
+    return measuring_bulk(block, text, n, measured, out);
+}
+
+}  // namespace
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    return scramble_blocks(tables, in, limit, true, out);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_unmeasured(
+    const CodecTables& tables, const unsigned char* text, std::size_t& n,
+    unsigned char* out) noexcept {
+    return scramble_blocks(tables, text, n, false, out);
+}
+#else
+// The 32-bit build measured slower with the terminator found in the block
+// loop, and measures its texts before the loop.
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
+#endif
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
