@@ -90,12 +90,14 @@ script_failures() {
     }' "$1" | sort -u
 }
 
-# first_error LOG: the first line that reports a failure, with the message
-# lines that follow a CMake error (ctest's "CMake Error at" names only the
-# place), or else the first line that mentions one; cut to one summary line.
+# first_error LOG: the first compiler or linker error, else the first CMake
+# error with the message lines that follow it (ctest's "CMake Error at"
+# names only the place), else the first line that mentions a failure; cut
+# to one summary line.
 first_error() {
   local found
-  found=$(grep -m1 -A4 -E '^CMake Error|^FAILED:|[^A-Za-z_](fatal )?error:|Error running|Errors while' "$1")
+  found=$(grep -m1 -E '(^|[^A-Za-z_])(fatal )?error:|undefined reference' "$1")
+  [ -n "$found" ] || found=$(grep -m1 -A4 -E '^CMake Error|Error running|Errors while' "$1")
   [ -n "$found" ] || found=$(grep -m1 -E 'error|FAILED|failed|Error' "$1")
   tr -s ' \n' ' ' <<<"$found" | cut -c1-300
 }

@@ -482,10 +482,9 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_sho
 // page, so the load is not instrumented for address checking.
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool zero_in_aligned_block(
     const unsigned char* block, std::size_t& at) noexcept {
-    const __m512i bytes = _mm512_load_si512(block);
-    const __mmask64 zeros = _mm512_testn_epi8_mask(bytes, bytes);
-    if (_kortestz_mask64_u8(zeros, zeros)) return false;
-    at = first_zero(bytes);
+    const auto zeros = zeros_at_512(block);
+    if (!any_zero_512(zeros)) return false;
+    at = first_zero_512(zeros);
     return true;
 }
 
