@@ -59,14 +59,17 @@ using BlockWalker = detail::BlockWalk (*)(const unsigned char*, std::size_t, std
                                           std::size_t) noexcept;
 
 // The blocks take what they can; the plain walk steps over what they leave,
-// past the byte that stopped them, and the blocks go on from there.
-template <BlockWalker walk_blocks>
+// past the byte that stopped them, and the blocks go on from there.  The
+// first blocks may be taken by another walker: first_blocks.
+template <BlockWalker walk_blocks, BlockWalker first_blocks = walk_blocks>
 CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_t end,
                          std::size_t max_characters) noexcept {
     CharacterWalk walk{from, 0};
+    BlockWalker blocks_walker = first_blocks;
     while (walk.index < end && walk.characters < max_characters) {
         const detail::BlockWalk blocks =
-            walk_blocks(text, walk.index, end, max_characters - walk.characters);
+            blocks_walker(text, walk.index, end, max_characters - walk.characters);
+        blocks_walker = walk_blocks;
         walk.index = blocks.index;
         walk.characters += blocks.characters;
         while (walk.index < end && walk.characters < max_characters) {
@@ -104,8 +107,16 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
         start.ended
             ? start.measured
             : start.measured + measure_text_up_to(text + start.measured, limit - start.measured);
+    const std::size_t left = max_characters - start.characters;
+    // A block the walk could not take is settled at once, not checked again,
+    // where what follows is short; a long rest measures faster when the
+    // 64-byte walk takes it from the start.
+    constexpr std::size_t kFewBlocks = 256;
     const CharacterWalk rest =
-        block_walk<walk_blocks_wide>(text, start.index, end, max_characters - start.characters);
+        start.rejected && end - start.index < kFewBlocks
+            ? block_walk<walk_blocks_wide, detail::walk_rejected_blocks_avx2>(text, start.index,
+                                                                              end, left)
+            : block_walk<walk_blocks_wide>(text, start.index, end, left);
     return {rest.index, start.characters + rest.characters};
 }
 

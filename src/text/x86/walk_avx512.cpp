@@ -218,11 +218,12 @@ struct FusedWalk {
     }
 
     // Where the walk stands: past the character the last block taken may
-    // leave running into the next.
+    // leave running into the next; rejected says that it stopped at a block
+    // it could not take.
     VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
-                                            bool ended) const noexcept {
+                                            bool ended, bool rejected = false) const noexcept {
         const std::size_t index = previous_claims_none ? at : at + reach_past(text, 0, at);
-        return {index, characters, measured, ended};
+        return {index, characters, measured, ended, rejected};
     }
 };
 
@@ -249,9 +250,9 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     for (int block = 0; block < kLookAhead && limit - measured >= 64; ++block, measured += 64) {
         const __m512i v = _mm512_load_si512(text + measured);
         const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
-        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true);
+        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true, true);
     }
-    return walk.result(text, measured, false);
+    return walk.result(text, measured, false, true);
 }
 
 }  // namespace
@@ -261,7 +262,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
     const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
     // A limit of 0 reads nothing, not even the first byte.
-    if (limit == 0) return {0, 0, 0, true};
+    if (limit == 0) return {0, 0, 0, true, false};
     const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
     const __m512i first = _mm512_load_si512(text - skip);
     const std::uint64_t first_zeros =
@@ -269,9 +270,9 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
     if (first_zeros != 0) {
         const std::size_t length = first_bit(first_zeros);
-        if (limit < length) return {0, 0, limit, true};
-        walk.take_last(first, skip, skip + length, max_characters);
-        return walk.result(text, length, true);
+        if (limit < length) return {0, 0, limit, true, false};
+        const bool taken = walk.take_last(first, skip, skip + length, max_characters);
+        return walk.result(text, length, true, !taken);
     }
     if (limit < 64 - skip) return walk.result(text, 0, false);
     // The bytes before the text, cleared, claim nothing and are not counted.
@@ -302,8 +303,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         if (any_of(zeros)) {
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
-            walk.take_last(v, 0, to, max_characters);
-            return walk.result(text, end, true);
+            const bool taken = walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true, !taken);
         }
         // Some byte of 80 and above, or ASCII after a block whose last
         // character runs into it.
@@ -336,8 +337,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
             if (!any_of(zeros)) return stopped_at(walk, text, walk.at + 64, limit);
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
-            walk.take_last(v, 0, to, max_characters);
-            return walk.result(text, end, true);
+            const bool taken = walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true, !taken);
         }
         const std::size_t taken = 64 - Avx512::continuation_count(continuations);
         if (max_characters - walk.characters < taken) return walk.result(text, walk.at + 64, false);

@@ -32,6 +32,10 @@ BlockWalk walk_blocks_avx2(const unsigned char* text, std::size_t from, std::siz
 // stop at that place (below end) when it does so.
 BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                              std::size_t max_characters) noexcept;
+// walk_blocks_avx2 from a block that a check rejected, settled without
+// checking it again.
+BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
+                                    std::size_t max_characters) noexcept;
 // Checks blocks with 64-byte vectors and leaves to the 32-byte kernel
 // the blocks the check rejects and the last bytes of a text.
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,
@@ -44,6 +48,7 @@ struct TextStart {
     std::size_t characters;  // the characters it stepped over to get there
     std::size_t measured;    // the first bytes, below limit, known to hold no zero byte
     bool ended;              // measured is the length up to limit: the walk's end
+    bool rejected;           // the walk stopped at a block it could not take
 };
 
 // The start of walk_characters(text, 0, min(length, limit), max_characters),
