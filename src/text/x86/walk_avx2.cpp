@@ -77,57 +77,6 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx2(const unsigned char* text, s
     return walk_blocks<Avx2, true>(text, from, end, max_characters);
 }
 
-// The zero bytes of a 64-byte block as a mask.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t zero_bytes(const __m256i (&v)[2]) noexcept {
-    const __m256i zero = _mm256_setzero_si256();
-    return std::uint64_t{Avx2::high_bits(_mm256_cmpeq_epi8(v[1], zero))} << 32 |
-           Avx2::high_bits(_mm256_cmpeq_epi8(v[0], zero));
-}
-
-// Reads whole aligned blocks: the first from before at when skip is not 0;
-// the one that holds a zero byte, which stops it, past that byte.
-VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT SettledText
-settle_text_avx2(const unsigned char* text, std::size_t at, std::size_t skip, std::size_t limit,
-                 std::size_t max_characters, std::uint64_t carry) noexcept {
-    constexpr std::size_t kBlock = 64;
-    std::size_t characters = 0;
-    if (skip != 0) {
-        // The bytes before the text, cleared, claim nothing; they are
-        // counted by the block and taken off.
-        const unsigned char* block = text - skip + at;
-        __m256i v[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(block)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 32))};
-        if (limit - at < kBlock - skip || (zero_bytes(v) >> skip) != 0)
-            return {at, 0, carry, false};
-        v[0] = _mm256_and_si256(v[0], Avx2::load(kKeepFrom + kBlock - skip));
-        v[1] = _mm256_and_si256(v[1], Avx2::load(kKeepFrom + kBlock - skip + 32));
-        bool well_formed = false;
-        std::uint64_t next_carry = carry;
-        const std::size_t taken =
-            settled_characters<Avx2>(v, block, next_carry, well_formed) - skip;
-        if (max_characters < taken) return {at, 0, carry, false};
-        characters = taken;
-        at += kBlock - skip;
-        carry = next_carry;
-    }
-    std::size_t clean = 0;  // well-formed blocks in a row, nothing claimed past them
-    while (limit - at >= kBlock) {
-        const __m256i v[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(text + at)),
-                              _mm256_load_si256(reinterpret_cast<const __m256i*>(text + at + 32))};
-        if (zero_bytes(v) != 0) break;
-        std::uint64_t next_carry = carry;
-        bool well_formed = false;
-        const std::size_t taken = settled_characters<Avx2>(v, text + at, next_carry, well_formed);
-        if (max_characters - characters < taken) break;
-        characters += taken;
-        at += kBlock;
-        carry = next_carry;
-        clean = well_formed && carry == 0 ? clean + 1 : 0;
-        if (clean == kCleanBlocks) return {at, characters, 0, true};
-    }
-    return {at, characters, carry, false};
-}
-
 VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* text,
                                                            std::size_t from, std::size_t end,
                                                            std::size_t max_characters) noexcept {

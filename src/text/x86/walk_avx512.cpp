@@ -240,57 +240,19 @@ VELNOTRA_KERNEL_TARGET inline std::size_t first_bit(std::uint64_t bits) noexcept
 #endif
 }
 
-// Where the walk ends at index after characters, measured bytes on: looks
+// Where the walk stops at a block it cannot take, measured bytes on: looks
 // for the terminator in the next aligned blocks below limit, so that a
 // short text that ends soon after needs no measuring of its own.
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
-    const unsigned char* text, std::size_t index, std::size_t characters, std::size_t measured,
+    const FusedWalk& walk, const unsigned char* text, std::size_t measured,
     std::size_t limit) noexcept {
     constexpr int kLookAhead = 2;
     for (int block = 0; block < kLookAhead && limit - measured >= 64; ++block, measured += 64) {
         const __m512i v = _mm512_load_si512(text + measured);
         const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
-        if (zeros != 0) return {index, characters, measured + first_bit(zeros), true, false};
+        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true, true);
     }
-    return {index, characters, measured, false, false};
-}
-
-// Where the walk cannot take the block at walk.at, which begins skip bytes
-// before it: settles blocks from there on, measuring.  Returns true where
-// the check may take over again, with the walk past the blocks settled;
-// otherwise false, with where the walk ends in start.
-VELNOTRA_KERNEL_TARGET inline bool settle(FusedWalk& walk, const unsigned char* text,
-                                          std::size_t skip, std::size_t limit,
-                                          std::size_t max_characters, TextStart& start) noexcept {
-    const std::size_t from = walk.at;
-    // A text that ends in the next blocks is left to the walk after: the
-    // aligned blocks would take one block more.
-    start = stopped_at(text, walk.result(text, 0, false).index, walk.characters, from + 64 - skip,
-                       limit);
-    if (start.ended) {
-        start.rejected = true;
-        return false;
-    }
-    const std::uint64_t carry =
-        walk.claims_none() ? 0 : carry_of_reach(reach_past(text, 0, walk.at));
-    const SettledText settled =
-        settle_text_avx2(text, from, skip, limit, max_characters - walk.characters, carry);
-    walk.at = settled.at;
-    walk.characters += settled.characters;
-    walk.previous = _mm512_setzero_si512();
-    walk.previous_claims_none = true;
-    if (settled.clean) return true;
-    const std::size_t reach =
-        settled.carry == 0
-            ? 0
-            : 32 - static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(settled.carry)));
-    const std::size_t index = settled.at + reach;
-    // A first block cut short by skip was stopped by the characters alone:
-    // its zero bytes were looked for before.
-    start = settled.at == from && skip != 0
-                ? TextStart{index, walk.characters, settled.at, false, false}
-                : stopped_at(text, index, walk.characters, settled.at, limit);
-    return false;
+    return walk.result(text, measured, false, true);
 }
 
 }  // namespace
@@ -306,7 +268,6 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     const std::uint64_t first_zeros =
         static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
     FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
-    TextStart start{};
     if (first_zeros != 0) {
         const std::size_t length = first_bit(first_zeros);
         if (limit < length) return {0, 0, limit, true, false};
@@ -317,9 +278,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     // The bytes before the text, cleared, claim nothing and are not counted.
     const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
     const __m512i cleared = _mm512_and_si512(first, keep);
-    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters) &&
-        !settle(walk, text, skip, limit, max_characters, start))
-        return start;
+    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
+        return stopped_at(walk, text, 64 - skip, limit);
     const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
     // The two builds check blocks in the orders that measure faster on
     // each: the 64-bit one tests masks on the general registers, and tells
@@ -350,7 +310,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         // character runs into it.
         const bool taken = any_of(high) ? walk.take<false>(v, high, 0, max_characters)
                                         : walk.take<true>(v, high, 0, max_characters);
-        if (!taken && !settle(walk, text, 0, limit, max_characters, start)) return start;
+        if (!taken) return stopped_at(walk, text, walk.at + 64, limit);
     }
 #else
     while (limit - walk.at >= 64) {
@@ -374,10 +334,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
             Avx512::high_bits(block_errors<Avx512>(block, walk.previous, continuations));
         const __mmask64 zeros = _mm512_testn_epi8_mask(v, v);
         if (any_of_either(errors, zeros)) {
-            if (!any_of(zeros)) {
-                if (!settle(walk, text, 0, limit, max_characters, start)) return start;
-                continue;
-            }
+            if (!any_of(zeros)) return stopped_at(walk, text, walk.at + 64, limit);
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
             const bool taken = walk.take_last(v, 0, to, max_characters);

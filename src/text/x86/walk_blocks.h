@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace velnotra {
 namespace detail {
@@ -41,26 +40,6 @@ BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from,
 // the blocks the check rejects and the last bytes of a text.
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,
                              std::size_t max_characters) noexcept;
-
-// Where settle_text_avx2 stopped.
-struct SettledText {
-    std::size_t at;          // where the next block starts: bytes below it hold no zero byte
-    std::size_t characters;  // the characters of the blocks settled
-    std::uint64_t carry;     // the first bytes from at on that those characters claim
-    bool clean;              // the last blocks were well-formed, claiming nothing past at
-};
-
-// The settled part of the measuring walk: settles the aligned 64-byte
-// blocks of text from at, a place the walk reaches but for the bytes of
-// carry (the first bytes from at on that the characters before claim), on
-// bit masks, whatever their bytes.  The first block begins skip bytes before
-// at, bytes that are no part of the walk (carry is then 0).  Stops before a
-// block that holds a zero byte, that reaches limit or whose characters would
-// take more than max_characters; or after several well-formed blocks in a
-// row, where a check may take over again.
-SettledText settle_text_avx2(const unsigned char* text, std::size_t at, std::size_t skip,
-                             std::size_t limit, std::size_t max_characters,
-                             std::uint64_t carry) noexcept;
 
 // How far the walk from the start of a text got while it measured the text
 // in the same blocks.
