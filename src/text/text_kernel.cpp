@@ -97,6 +97,16 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
     return block_walk<walk_blocks>(text, 0, measure_text_up_to(text, limit), max_characters);
 }
 
+// The rest of a text from a block the measuring walk could not take, that
+// block settled at once rather than checked again.  Kept out of line, so
+// that the measuring walk's short paths set up no frame for it.
+[[gnu::noinline]] CharacterWalk walk_rejected_rest(const unsigned char* text, std::size_t from,
+                                                   std::size_t end,
+                                                   std::size_t max_characters) noexcept {
+    return block_walk<walk_blocks_wide, detail::walk_rejected_blocks_avx2>(text, from, end,
+                                                                           max_characters);
+}
+
 // Walks the blocks it measures as far as the check takes them; measures the
 // rest, if any is left, and walks it as the other kernels do.  Kept out of
 // line, so that its callers' short paths set up no frame for it.
@@ -112,11 +122,9 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
     // where what follows is short; a long rest measures faster when the
     // 64-byte walk takes it from the start.
     constexpr std::size_t kFewBlocks = 256;
-    const CharacterWalk rest =
-        start.rejected && end - start.index < kFewBlocks
-            ? block_walk<walk_blocks_wide, detail::walk_rejected_blocks_avx2>(text, start.index,
-                                                                              end, left)
-            : block_walk<walk_blocks_wide>(text, start.index, end, left);
+    const CharacterWalk rest = start.rejected && end - start.index < kFewBlocks
+                                   ? walk_rejected_rest(text, start.index, end, left)
+                                   : block_walk<walk_blocks_wide>(text, start.index, end, left);
     return {rest.index, start.characters + rest.characters};
 }
 

@@ -219,7 +219,8 @@ struct FusedWalk {
 
     // Where the walk stands: past the character the last block taken may
     // leave running into the next; rejected says that it stopped at a block
-    // it could not take.
+    // of 64 bytes below the end that it could not take (the last bytes of a
+    // text are checked again either way).
     VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
                                             bool ended, bool rejected = false) const noexcept {
         const std::size_t index = previous_claims_none ? at : at + reach_past(text, 0, at);
@@ -271,8 +272,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     if (first_zeros != 0) {
         const std::size_t length = first_bit(first_zeros);
         if (limit < length) return {0, 0, limit, true, false};
-        const bool taken = walk.take_last(first, skip, skip + length, max_characters);
-        return walk.result(text, length, true, !taken);
+        walk.take_last(first, skip, skip + length, max_characters);
+        return walk.result(text, length, true);
     }
     if (limit < 64 - skip) return walk.result(text, 0, false);
     // The bytes before the text, cleared, claim nothing and are not counted.
@@ -303,8 +304,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         if (any_of(zeros)) {
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
-            const bool taken = walk.take_last(v, 0, to, max_characters);
-            return walk.result(text, end, true, !taken);
+            walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true);
         }
         // Some byte of 80 and above, or ASCII after a block whose last
         // character runs into it.
@@ -337,8 +338,8 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
             if (!any_of(zeros)) return stopped_at(walk, text, walk.at + 64, limit);
             const std::size_t to = first_bit(zeros);
             const std::size_t end = walk.at + to;
-            const bool taken = walk.take_last(v, 0, to, max_characters);
-            return walk.result(text, end, true, !taken);
+            walk.take_last(v, 0, to, max_characters);
+            return walk.result(text, end, true);
         }
         const std::size_t taken = 64 - Avx512::continuation_count(continuations);
         if (max_characters - walk.characters < taken) return walk.result(text, walk.at + 64, false);
