@@ -65,11 +65,12 @@ template <BlockWalker walk_blocks, BlockWalker first_blocks = walk_blocks>
 CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_t end,
                          std::size_t max_characters) noexcept {
     CharacterWalk walk{from, 0};
-    BlockWalker blocks_walker = first_blocks;
+    bool first = true;
     while (walk.index < end && walk.characters < max_characters) {
-        const detail::BlockWalk blocks =
-            blocks_walker(text, walk.index, end, max_characters - walk.characters);
-        blocks_walker = walk_blocks;
+        const std::size_t left = max_characters - walk.characters;
+        const detail::BlockWalk blocks = first ? first_blocks(text, walk.index, end, left)
+                                               : walk_blocks(text, walk.index, end, left);
+        first = false;
         walk.index = blocks.index;
         walk.characters += blocks.characters;
         while (walk.index < end && walk.characters < max_characters) {
@@ -118,11 +119,13 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
             ? start.measured
             : start.measured + measure_text_up_to(text + start.measured, limit - start.measured);
     const std::size_t left = max_characters - start.characters;
-    // A block the walk could not take is settled at once, not checked again,
-    // where what follows is short; a long rest measures faster when the
-    // 64-byte walk takes it from the start.
+    // Where a short rest holds a whole block, the walk stopped at a block
+    // it could not take (or at the last characters it may take, which
+    // settling gives as well): that block is settled at once, not checked
+    // again.  A long rest measures faster when the 64-byte walk takes it
+    // from the start.
     constexpr std::size_t kFewBlocks = 256;
-    const CharacterWalk rest = start.rejected && end - start.index < kFewBlocks
+    const CharacterWalk rest = end - start.index < kFewBlocks
                                    ? walk_rejected_rest(text, start.index, end, left)
                                    : block_walk<walk_blocks_wide>(text, start.index, end, left);
     return {rest.index, start.characters + rest.characters};

@@ -218,13 +218,11 @@ struct FusedWalk {
     }
 
     // Where the walk stands: past the character the last block taken may
-    // leave running into the next; rejected says that it stopped at a block
-    // of 64 bytes below the end that it could not take (the last bytes of a
-    // text are checked again either way).
+    // leave running into the next.
     VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
-                                            bool ended, bool rejected = false) const noexcept {
+                                            bool ended) const noexcept {
         const std::size_t index = previous_claims_none ? at : at + reach_past(text, 0, at);
-        return {index, characters, measured, ended, rejected};
+        return {index, characters, measured, ended};
     }
 };
 
@@ -251,9 +249,9 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     for (int block = 0; block < kLookAhead && limit - measured >= 64; ++block, measured += 64) {
         const __m512i v = _mm512_load_si512(text + measured);
         const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
-        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true, true);
+        if (zeros != 0) return walk.result(text, measured + first_bit(zeros), true);
     }
-    return walk.result(text, measured, false, true);
+    return walk.result(text, measured, false);
 }
 
 }  // namespace
@@ -263,7 +261,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
     const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
     // A limit of 0 reads nothing, not even the first byte.
-    if (limit == 0) return {0, 0, 0, true, false};
+    if (limit == 0) return {0, 0, 0, true};
     const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
     const __m512i first = _mm512_load_si512(text - skip);
     const std::uint64_t first_zeros =
@@ -271,7 +269,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
     if (first_zeros != 0) {
         const std::size_t length = first_bit(first_zeros);
-        if (limit < length) return {0, 0, limit, true, false};
+        if (limit < length) return {0, 0, limit, true};
         walk.take_last(first, skip, skip + length, max_characters);
         return walk.result(text, length, true);
     }

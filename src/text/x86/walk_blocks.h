@@ -48,7 +48,6 @@ struct TextStart {
     std::size_t characters;  // the characters it stepped over to get there
     std::size_t measured;    // the first bytes, below limit, known to hold no zero byte
     bool ended;              // measured is the length up to limit: the walk's end
-    bool rejected;           // the walk stopped at a block it could not take
 };
 
 // The start of walk_characters(text, 0, min(length, limit), max_characters),
