@@ -59,14 +59,18 @@ using BlockWalker = detail::BlockWalk (*)(const unsigned char*, std::size_t, std
                                           std::size_t) noexcept;
 
 // The blocks take what they can; the plain walk steps over what they leave,
-// past the byte that stopped them, and the blocks go on from there.
-template <BlockWalker walk_blocks>
+// past the byte that stopped them, and the blocks go on from there.  The
+// first blocks may be taken by another walker: first_blocks.
+template <BlockWalker walk_blocks, BlockWalker first_blocks = walk_blocks>
 CharacterWalk block_walk(const unsigned char* text, std::size_t from, std::size_t end,
                          std::size_t max_characters) noexcept {
     CharacterWalk walk{from, 0};
+    bool first = true;
     while (walk.index < end && walk.characters < max_characters) {
-        const detail::BlockWalk blocks =
-            walk_blocks(text, walk.index, end, max_characters - walk.characters);
+        const std::size_t left = max_characters - walk.characters;
+        const detail::BlockWalk blocks = first ? first_blocks(text, walk.index, end, left)
+                                               : walk_blocks(text, walk.index, end, left);
+        first = false;
         walk.index = blocks.index;
         walk.characters += blocks.characters;
         while (walk.index < end && walk.characters < max_characters) {
@@ -94,6 +98,16 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
     return block_walk<walk_blocks>(text, 0, measure_text_up_to(text, limit), max_characters);
 }
 
+// The rest of a text from a block the measuring walk could not take, that
+// block settled at once rather than checked again.  Kept out of line, so
+// that the measuring walk's short paths set up no frame for it.
+[[gnu::noinline]] CharacterWalk walk_rejected_rest(const unsigned char* text, std::size_t from,
+                                                   std::size_t end,
+                                                   std::size_t max_characters) noexcept {
+    return block_walk<walk_blocks_wide, detail::walk_rejected_blocks_avx2>(text, from, end,
+                                                                           max_characters);
+}
+
 // Walks the blocks it measures as far as the check takes them; measures the
 // rest, if any is left, and walks it as the other kernels do.  Kept out of
 // line, so that its callers' short paths set up no frame for it.
@@ -104,8 +118,16 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
         start.ended
             ? start.measured
             : start.measured + measure_text_up_to(text + start.measured, limit - start.measured);
-    const CharacterWalk rest =
-        block_walk<walk_blocks_wide>(text, start.index, end, max_characters - start.characters);
+    const std::size_t left = max_characters - start.characters;
+    // Where a short rest holds a whole block, the walk stopped at a block
+    // it could not take (or at the last characters it may take, which
+    // settling gives as well): that block is settled at once, not checked
+    // again.  A long rest measures faster when the 64-byte walk takes it
+    // from the start.
+    constexpr std::size_t kFewBlocks = 256;
+    const CharacterWalk rest = end - start.index < kFewBlocks
+                                   ? walk_rejected_rest(text, start.index, end, left)
+                                   : block_walk<walk_blocks_wide>(text, start.index, end, left);
     return {rest.index, start.characters + rest.characters};
 }
 

@@ -324,6 +324,41 @@ TEST_P(WalkKernel, WalkTextAtEveryAlignment) {
     }
 }
 
+// Well-formed text with a few faults: the blocks from a fault on are
+// settled until some well-formed ones follow, then checked again.  Faults in
+// the first block and far on, at every offset from a page start, with limits
+// and character counts that end the walk inside the settled blocks, at the
+// block where the check takes over again, and past it.
+TEST_P(WalkKernel, WalkTextSettlesFaultsAndChecksAgain) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(7);
+    const std::string well_formed = make_bytes(Flavour::utf8, 1500, random);
+    const std::vector<std::vector<std::size_t>> fault_sets = {
+        {3}, {3, 40, 100}, {200}, {3, 700}, {70, 71, 72, 900, 1400}};
+    for (const std::vector<std::size_t>& faults : fault_sets) {
+        std::string bytes = well_formed;
+        for (std::size_t place : faults) bytes[place] = static_cast<char>(0xFF);
+        GuardedBuffer buffer(64 + bytes.size() + 1, /*guard_front=*/true);
+        for (std::size_t offset = 0; offset < 64; offset += 7) {
+            std::memset(buffer.data(), 0xC3, buffer.size());
+            std::memcpy(buffer.data() + offset, bytes.data(), bytes.size());
+            buffer.data()[offset + bytes.size()] = '\0';
+            const unsigned char* text = buffer.bytes() + offset;
+            for (std::size_t limit :
+                 {SIZE_MAX, std::size_t{300}, std::size_t{520}, std::size_t{1000}}) {
+                for (std::size_t maximum :
+                     {SIZE_MAX, std::size_t{150}, std::size_t{400}, std::size_t{800}}) {
+                    expect_walk_text(scan, text, limit, maximum,
+                                     "faults " + std::to_string(faults.size()) + " at " +
+                                         std::to_string(offset));
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 // The character functions on texts whose terminator is the last readable
 // byte, each result against the reference kernel's.
 TEST_P(WalkKernel, CountAndPositionsMatchTheReference) {

@@ -77,6 +77,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx2(const unsigned char* text, s
     return walk_blocks<Avx2, true>(text, from, end, max_characters);
 }
 
+VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* text,
+                                                           std::size_t from, std::size_t end,
+                                                           std::size_t max_characters) noexcept {
+    return walk_blocks<Avx2, false, true>(text, from, end, max_characters);
+}
+
 }  // namespace detail
 }  // namespace velnotra
 

@@ -32,6 +32,10 @@ BlockWalk walk_blocks_avx2(const unsigned char* text, std::size_t from, std::siz
 // stop at that place (below end) when it does so.
 BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                              std::size_t max_characters) noexcept;
+// walk_blocks_avx2 from a block that a check rejected, settled without
+// checking it again.
+BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
+                                    std::size_t max_characters) noexcept;
 // Checks blocks with 64-byte vectors and leaves to the 32-byte kernel
 // the blocks the check rejects and the last bytes of a text.
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,

@@ -343,8 +343,9 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
 //
 // With kHandBack, the walk returns where the check would take over again,
 // with stop at that place, so that a caller with a faster check of its own
-// can go on from there.
-template <typename Ops, bool kHandBack = false>
+// can go on from there.  With kSettleFirst, the walk starts at a block the
+// caller's check rejected, which it settles without checking it again.
+template <typename Ops, bool kHandBack = false, bool kSettleFirst = false>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
     using Vector = typename Ops::Vector;
@@ -361,10 +362,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
     bool previous_claims_none = true;
     std::uint64_t carry = 0;
     bool stopped = false;  // max_characters reached
+    bool settle_first = kSettleFirst;
 
     while (!stopped && end - at >= kBlock) {
-        bool rejected = false;
-        while (end - at >= kBlock) {
+        bool rejected = settle_first;
+        settle_first = false;
+        while (!rejected && end - at >= kBlock) {
             Vector v[kVectors];
             Vector any = Ops::zero();
 #pragma GCC unroll 4
