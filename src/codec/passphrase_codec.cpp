@@ -120,9 +120,13 @@ VELNOTRA_TARGET_SSE2 VELNOTRA_READS_AROUND_TEXT bool first_block_holds_lead(
     const auto leads = static_cast<unsigned>(
                            _mm_movemask_epi8(_mm_and_si128(block, _mm_add_epi8(block, block)))) >>
                        skip;
-    const unsigned ends = zeros | (n < kVector ? 1u << n : 0u);
-    // Every bit below the first end (all of them when there is none).
-    const unsigned counted = (ends & (0u - ends)) - 1u;
+    // The first end, if any, else bit 16.  Its position comes from a count
+    // of trailing zeros and not from bit arithmetic on the whole mask: the
+    // bits above the first end stem from bytes past the text, unset memory as
+    // far as a memory checker knows, and so the result must not depend on
+    // them even in how it is computed.
+    const unsigned ends = zeros | (n < kVector ? 1u << n : 0u) | (1u << kVector);
+    const unsigned counted = (1u << __builtin_ctz(ends)) - 1u;
     return (leads & counted) != 0;
 }
 
