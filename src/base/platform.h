@@ -35,6 +35,13 @@
 #define VELNOTRA_REALIGN_STACK
 #endif
 
+// The vector kernels' block loops run many rounds per call, and their speed
+// depends on where the loops fall against 64-byte lines: in the 32-bit DLL
+// it moved by up to a third when unrelated code before them grew or shrank.
+// Their functions start on a 64-byte line, so that the loops keep the
+// placement they were measured with.
+#define VELNOTRA_BLOCK_LOOP_ALIGNED __attribute__((aligned(64)))
+
 // Kernels that find a terminator read whole aligned blocks around it: inside
 // its page, so nothing can fault, but past the end of the text's own object,
 // which AddressSanitizer would report as an overflow and ThreadSanitizer as a

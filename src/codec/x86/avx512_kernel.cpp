@@ -723,9 +723,9 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
 #if defined(__x86_64__)
 namespace {
 
-VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) std::size_t scramble_blocks(
-    const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
-    unsigned char* out) noexcept {
+VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
+scramble_blocks(const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
+                unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kScramble> block(tables);
     return measuring_bulk(block, text, n, measured, out);
 }
@@ -746,17 +746,17 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_u
 #else
 // The 32-bit build measured slower with the terminator found in the block
 // loop, and measures its texts before the loop.
-VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
-    const CodecTables& tables, const unsigned char* in, std::size_t limit,
-    unsigned char* out) noexcept {
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
+avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
+                       unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
 #endif
 
-VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
-    const CodecTables& tables, const unsigned char* in, std::size_t limit,
-    unsigned char* out) noexcept {
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
+avx512_unscramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
+                         unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
