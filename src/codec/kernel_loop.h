@@ -141,13 +141,29 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t behind_clears(std::uint64_t behind,
     return (behind >> (kBehind - k)) & ((std::uint64_t{1} << k) - 1);
 }
 
-// The lowest set bit of a nonzero mask, and its width (0 for none).
+// The lowest set bit of a nonzero mask, and its width (0 for none).  The
+// 32-bit build scans the two halves of a mask: its compiler would call a
+// library routine for a 64-bit scan.
 VELNOTRA_KERNEL_TARGET inline unsigned lowest_bit(std::uint64_t bits) noexcept {
+#if defined(__x86_64__)
     return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+    const auto low = static_cast<std::uint32_t>(bits);
+    return low != 0
+               ? static_cast<unsigned>(__builtin_ctz(low))
+               : 32u + static_cast<unsigned>(__builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+#endif
 }
 
 VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
+#if defined(__x86_64__)
     return bits == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(bits));
+#else
+    const auto high = static_cast<std::uint32_t>(bits >> 32);
+    const auto low = static_cast<std::uint32_t>(bits);
+    if (high != 0) return 64u - static_cast<unsigned>(__builtin_clz(high));
+    return low == 0 ? 0u : 32u - static_cast<unsigned>(__builtin_clz(low));
+#endif
 }
 
 // The lead bytes among leads that the walk in order finds to be taken as
@@ -162,12 +178,10 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
     for (std::size_t k = 1; k < kLongestSequence; ++k)
         doubt |= by_length[k] & leads & (covered_leads >> k);
     // The sequence from behind covers a prefix of the block.
-    unsigned end = covered_from_behind == 0
-                       ? 0u
-                       : 64u - static_cast<unsigned>(__builtin_clzll(covered_from_behind));
+    unsigned end = bit_width(covered_from_behind);
     std::uint64_t misread = 0;
     for (std::uint64_t left = doubt; left != 0; left &= left - 1) {
-        const unsigned position = static_cast<unsigned>(__builtin_ctzll(left));
+        const unsigned position = lowest_bit(left);
         unsigned length = 2;
         for (std::size_t k = 2; k < kLongestSequence; ++k)
             length += static_cast<unsigned>(by_length[k] >> position) & 1u;

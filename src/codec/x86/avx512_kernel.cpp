@@ -266,10 +266,11 @@ class Avx512Block {
     // covers is one for certain, and what it covers (or the sequence from
     // behind) is misread for certain, which settles most blocks.  The rest
     // go the integer way, where only its result comes back into a mask.
-    // continuation is any_position(at), before and after.
-    VELNOTRA_KERNEL_TARGET __mmask64 settle(__m512i bytes, __mmask64 present, __mmask64 leads,
-                                            __mmask64 (&at)[kLongestSequence],
-                                            __mmask64& continuation) const noexcept {
+    // continuation is any_position(at), before and after.  Inlined: the
+    // 32-bit build measured slower with the masks passed through memory.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle(
+        __m512i bytes, __mmask64 present, __mmask64 leads, __mmask64 (&at)[kLongestSequence],
+        __mmask64& continuation) const noexcept {
         // Bits below k of at[k] come from behind the block, and stay.
         const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
