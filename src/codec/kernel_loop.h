@@ -142,16 +142,22 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t behind_clears(std::uint64_t behind,
 }
 
 // The lowest set bit of a nonzero mask, and its width (0 for none).  The
-// 32-bit build scans the two halves of a mask: its compiler would call a
-// library routine for a 64-bit scan.
+// 32-bit build scans the two halves of a 64-bit mask: its compiler would
+// call a library routine for a 64-bit scan.
+VELNOTRA_KERNEL_TARGET inline unsigned lowest_bit(std::uint32_t bits) noexcept {
+    return static_cast<unsigned>(__builtin_ctz(bits));
+}
+
+VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint32_t bits) noexcept {
+    return bits == 0 ? 0u : 32u - static_cast<unsigned>(__builtin_clz(bits));
+}
+
 VELNOTRA_KERNEL_TARGET inline unsigned lowest_bit(std::uint64_t bits) noexcept {
 #if defined(__x86_64__)
     return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
     const auto low = static_cast<std::uint32_t>(bits);
-    return low != 0
-               ? static_cast<unsigned>(__builtin_ctz(low))
-               : 32u + static_cast<unsigned>(__builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+    return low != 0 ? lowest_bit(low) : 32u + lowest_bit(static_cast<std::uint32_t>(bits >> 32));
 #endif
 }
 
@@ -160,9 +166,7 @@ VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
     return bits == 0 ? 0u : 64u - static_cast<unsigned>(__builtin_clzll(bits));
 #else
     const auto high = static_cast<std::uint32_t>(bits >> 32);
-    const auto low = static_cast<std::uint32_t>(bits);
-    if (high != 0) return 64u - static_cast<unsigned>(__builtin_clz(high));
-    return low == 0 ? 0u : 32u - static_cast<unsigned>(__builtin_clz(low));
+    return high != 0 ? 32u + bit_width(high) : bit_width(static_cast<std::uint32_t>(bits));
 #endif
 }
 
@@ -170,23 +174,24 @@ VELNOTRA_KERNEL_TARGET inline unsigned bit_width(std::uint64_t bits) noexcept {
 // continuation bytes, for the few whose class is still in doubt: those that
 // cover or are covered by another.  Each is a lead byte unless the last one
 // found to be one, or the sequence from behind the block, still covers it.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
-    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads, std::uint64_t covered,
-    std::uint64_t covered_from_behind) noexcept {
-    const std::uint64_t covered_leads = leads & covered;
-    std::uint64_t doubt = covered_leads;
+template <class Mask>
+VELNOTRA_KERNEL_TARGET inline Mask walk_doubtful_leads(const Mask (&by_length)[kLongestSequence],
+                                                       Mask leads, Mask covered,
+                                                       Mask covered_from_behind) noexcept {
+    const Mask covered_leads = leads & covered;
+    Mask doubt = covered_leads;
     for (std::size_t k = 1; k < kLongestSequence; ++k)
-        doubt |= by_length[k] & leads & (covered_leads >> k);
+        doubt |= by_length[k] & leads & static_cast<Mask>(covered_leads >> k);
     // The sequence from behind covers a prefix of the block.
     unsigned end = bit_width(covered_from_behind);
-    std::uint64_t misread = 0;
-    for (std::uint64_t left = doubt; left != 0; left &= left - 1) {
+    Mask misread = 0;
+    for (Mask left = doubt; left != 0; left &= static_cast<Mask>(left - 1)) {
         const unsigned position = lowest_bit(left);
         unsigned length = 2;
         for (std::size_t k = 2; k < kLongestSequence; ++k)
             length += static_cast<unsigned>(by_length[k] >> position) & 1u;
         const bool lead = position >= end;
-        misread |= std::uint64_t{!lead} << position;
+        misread |= static_cast<Mask>(Mask{!lead} << position);
         end = lead ? position + length : end;
     }
     return misread;
@@ -198,17 +203,18 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t walk_doubtful_leads(
 // classes with every lead byte among leads taken as one, correct below
 // bit k (from behind the block).  Drops those misread lead bytes from
 // leads and what they cover from at, and returns them.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t drop_surely_misread(
-    std::uint64_t& leads, std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t covered = 0;
+template <class Mask>
+VELNOTRA_KERNEL_TARGET inline Mask drop_surely_misread(Mask& leads,
+                                                       Mask (&at)[kLongestSequence]) noexcept {
+    Mask covered = 0;
     for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at[k];
-    const std::uint64_t sure = leads & ~covered;
-    std::uint64_t sure_cover = 0;
+    const Mask sure = leads & static_cast<Mask>(~covered);
+    Mask sure_cover = 0;
     for (std::size_t k = 1; k < kLongestSequence; ++k)
-        sure_cover |= at[k] & ((sure << k) | ((std::uint64_t{1} << k) - 1));
-    const std::uint64_t misread = leads & sure_cover;
-    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
-    leads &= ~misread;
+        sure_cover |= at[k] & static_cast<Mask>((sure << k) | ((Mask{1} << k) - 1));
+    const Mask misread = leads & sure_cover;
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= static_cast<Mask>(~(misread << k));
+    leads &= static_cast<Mask>(~misread);
     return misread;
 }
 
@@ -216,19 +222,19 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t drop_surely_misread(
 // any lead byte among leads is still covered: walks them (see
 // walk_doubtful_leads), drops what the misread ones cover from at and
 // returns them.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_doubtful_leads(
-    const std::uint64_t (&by_length)[kLongestSequence], std::uint64_t leads,
-    std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t covered = 0;
-    std::uint64_t covered_from_behind = 0;
+template <class Mask>
+VELNOTRA_KERNEL_TARGET inline Mask settle_doubtful_leads(const Mask (&by_length)[kLongestSequence],
+                                                         Mask leads,
+                                                         Mask (&at)[kLongestSequence]) noexcept {
+    Mask covered = 0;
+    Mask covered_from_behind = 0;
     for (std::size_t k = 1; k < kLongestSequence; ++k) {
         covered |= at[k];
-        covered_from_behind |= at[k] & ((std::uint64_t{1} << k) - 1);
+        covered_from_behind |= at[k] & static_cast<Mask>((Mask{1} << k) - 1);
     }
     if ((leads & covered) == 0) return 0;
-    const std::uint64_t misread =
-        walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
-    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= ~(misread << k);
+    const Mask misread = walk_doubtful_leads(by_length, leads, covered, covered_from_behind);
+    for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] &= static_cast<Mask>(~(misread << k));
     return misread;
 }
 
@@ -238,11 +244,12 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_doubtful_leads(
 // taken as one, correct below bit k.  One round settles the blocks where no
 // misread lead byte follows another; what is left in doubt then is walked.
 // Leaves the settled classes in at and returns the misread lead bytes.
-VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_misread_leads(
-    const std::uint64_t (&by_length)[kLongestSequence],
-    std::uint64_t (&at)[kLongestSequence]) noexcept {
-    std::uint64_t leads = by_length[1];
-    const std::uint64_t misread = drop_surely_misread(leads, at);
+// Mask holds a block's bytes, in as few registers as the build has for it.
+template <class Mask>
+VELNOTRA_KERNEL_TARGET inline Mask settle_misread_leads(const Mask (&by_length)[kLongestSequence],
+                                                        Mask (&at)[kLongestSequence]) noexcept {
+    Mask leads = by_length[1];
+    const Mask misread = drop_surely_misread(leads, at);
     return misread | settle_doubtful_leads(by_length, leads, at);
 }
 

@@ -373,7 +373,11 @@ TEST_P(Kernel, MisreadLeadBytesAtEveryPlace) {
                                     "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80",
                                     // Whole four-byte characters, and three-byte
                                     // ones cut short, among two-byte ones.
-                                    "\xF0\x9F\x98\x80", "\xE2\x82", "\xE2\xE2\x82\xAC"};
+                                    "\xF0\x9F\x98\x80", "\xE2\x82", "\xE2\xE2\x82\xAC",
+                                    // Chains in which every lead byte covers the
+                                    // next one or two.
+                                    "\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2",
+                                    std::string(9, '\xF8') + "\xE2\xF0\xFC\xC3\xE2\xF8"};
     for (const std::string& pattern : patterns) {
         for (std::size_t at = 0; at < 140; ++at) {
             std::string text(200, 'a');

@@ -355,6 +355,71 @@ TEST(ExportFastPaths, LengthHeaderUnscramblerGivesThePlainBytes) {
     });
 }
 
+// Blocks in which lead bytes follow one another closely, so that many of
+// them are taken as continuation bytes and each settles only through the
+// ones before it, entered at every offset a sequence from the block before
+// reaches into: a run of ASCII of every length up to past a block, a lead
+// byte of each length whose sequence runs into the chained bytes, then the
+// chained bytes over several blocks.  Scrambled by both length-header
+// directions (and profile 3's scrambler), and read back from the scrambled
+// payload and from the bytes themselves as foreign input.
+std::string chained_leads(std::mt19937& rng, std::size_t n) {
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_int_distribution<int> lead(0xC0, 0xFF);
+    std::uniform_int_distribution<int> continuation(0x80, 0xBF);
+    std::uniform_int_distribution<int> ascii(1, 127);
+    std::string bytes;
+    while (bytes.size() < n) {
+        const int what = pick(rng);
+        bytes.push_back(static_cast<char>(what < 5   ? lead(rng)
+                                          : what < 7 ? continuation(rng)
+                                                     : ascii(rng)));
+    }
+    return bytes;
+}
+
+TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
+    std::mt19937 rng(1508);
+    const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
+    std::vector<std::string> texts;
+    for (std::size_t before = 0; before < 80; ++before) {
+        for (const unsigned char lead : entering) {
+            std::string text(before, 'q');
+            text.push_back(static_cast<char>(lead));
+            texts.push_back(text + chained_leads(rng, 40 + before % 3 * 97));
+        }
+    }
+    with_every_codec_kernel([&] {
+        for (const std::string& text : texts) {
+            const std::string what = hex(text);
+            const std::string payload = reference_payload(text);
+            GuardedBuffer in = GuardedBuffer::text(text);
+            GuardedBuffer out(text.size() + velnotra::kLengthHeaderSize);
+            ASSERT_EQ(x0798707(in.data(), out.data()), 0) << what;
+            ASSERT_EQ(hex(out.str().substr(velnotra::kLengthHeaderSize)), hex(payload)) << what;
+            GuardedBuffer counted(text.size() + 1);
+            ASSERT_EQ(v0943163(in.data(), counted.data()), 0) << what;
+            ASSERT_EQ(hex(counted.str()), hex(reference_scrambled(velnotra::kProfile3, text)))
+                << what;
+            for (const std::string& body : {payload, text}) {
+                // A payload may hold a zero byte: the text ends there.
+                const std::string read = body.substr(0, body.find('\0'));
+                unsigned char header[velnotra::kLengthHeaderSize];
+                velnotra::write_length_header(static_cast<std::int32_t>(read.size()), 40, header);
+                std::string expected(velnotra::unscrambled_size_limit(read.size()), '\0');
+                expected.resize(velnotra::unscramble_payload(
+                    velnotra::kProfile4, reinterpret_cast<const unsigned char*>(read.c_str()),
+                    read.size(), reinterpret_cast<unsigned char*>(&expected[0])));
+                GuardedBuffer scrambled = GuardedBuffer::text(
+                    std::string(reinterpret_cast<const char*>(header), sizeof header) + read);
+                GuardedBuffer plain(expected.size());
+                ASSERT_EQ(v0850872(scrambled.data(), plain.data()), 0) << what;
+                ASSERT_EQ(hex(plain.str()), hex(expected)) << what;
+            }
+        }
+    });
+}
+
 // --- profile 0 in place, against the per-byte form
 
 // The text w0819378 leaves: the plain form's bytes over the first n bytes,

@@ -84,11 +84,15 @@ class ShuffleBlock {
         Vec continuation = any_position(at);
         std::uint64_t misread = Ops::top_bits(Ops::bit_and(leads, continuation));
         if (misread != 0) {
-            std::uint64_t by_length[kLongestSequence] = {};
-            std::uint64_t at_bits[kLongestSequence] = {};
+            // A block's masks fit 32 bits, which the 32-bit build settles in
+            // one register each.
+            static_assert(kWidth <= 32);
+            std::uint32_t by_length[kLongestSequence] = {};
+            std::uint32_t at_bits[kLongestSequence] = {};
             for (std::size_t k = 1; k < kLongestSequence; ++k) {
-                by_length[k] = Ops::top_bits(at_least(bytes, lead_above_[k]));
-                at_bits[k] = Ops::top_bits(at[k]);
+                by_length[k] =
+                    static_cast<std::uint32_t>(Ops::top_bits(at_least(bytes, lead_above_[k])));
+                at_bits[k] = static_cast<std::uint32_t>(Ops::top_bits(at[k]));
             }
             misread = settle_misread_leads(by_length, at_bits);
             for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = Ops::expand(at_bits[k]);
