@@ -448,15 +448,6 @@ VELNOTRA_TARGET_PCLMUL inline std::uint32_t two_blocks_128(const ClmulConstants&
     return reduce_128(c, acc);
 }
 
-// The register after a text of `size` bytes, fewer than 32.
-VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline std::uint32_t short_text(
-    const ClmulConstants& c, std::uint32_t reg, const unsigned char* text,
-    std::size_t size) noexcept {
-    if (size >= 16) return two_blocks_128(c, reg, text, size);
-    unsigned zeros;
-    return short_text_128(c, reg, load_text_128(text, zeros), static_cast<unsigned>(size));
-}
-
 // The register after `size` bytes, 16 to 79, block by block: in 32-bit
 // code the calls and stack realignment of the byte-range kernels measured
 // dear for so few blocks.
@@ -507,7 +498,8 @@ VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool ends_in_first_bloc
         size = static_cast<std::size_t>(__builtin_ctz(zeros));
         return true;
     }
-#pragma GCC unroll 8
+    // A loop, not unrolled: every text entry point holds a copy.
+#pragma GCC unroll 1
     for (unsigned i = 1; i < blocks; ++i) {
         const unsigned next =
             zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * i)));
@@ -538,12 +530,14 @@ constexpr unsigned kEntryBlocks = 5;
 // `entry_range` would give the entry a realigned frame: there it folds only
 // texts that end within their first five aligned blocks (up to 79 bytes, and
 // 64 bytes at every alignment), with 16-byte registers, and text_rest_<bits>
-// measures the others on from those blocks.
+// measures the others on from those blocks and folds those below
+// `entry_limit` by `entry_range` itself.
 //
 // Texts shorter than 32 bytes take at most two blocks, read inside them once
-// their length is known; in 32-bit code texts up to 64 bytes (79 in the
-// entry) fold in 16-byte blocks; texts below the limit go to `entry_range` or
-// the byte-range kernel; longer ones walk on from the third block
+// their length is known; in 32-bit code longer texts that end in the entry's
+// blocks fold in 16-byte blocks; texts below `entry_limit` go to
+// `entry_range`, other texts below the two-pass limit to the byte-range
+// kernel; longer ones walk on from the third block
 // (walk_text_<bits>): two more blocks one by one, then groups, with blocks
 // one by one where they stop, at a page boundary or the terminator's group.
 // A macro, since each width has its own target and its own groups, measure
@@ -560,18 +554,22 @@ constexpr unsigned kEntryBlocks = 5;
         }                                                                                       \
     }                                                                                           \
                                                                                                 \
-    /* size: in 64-bit code the measured length; in 32-bit code unused (the */                  \
-    /* compiler drops it), since the entry's blocks held no terminator.      */                 \
+    /* size: in 64-bit code the measured length, at least 32, or below 16 */                    \
+    /* with the text's first 16 bytes straddling a page; in 32-bit code    */                   \
+    /* unused (the compiler drops it), the entry's blocks holding no       */                   \
+    /* terminator.                                                         */                   \
     __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT std::uint32_t text_rest_##bits( \
         const ClmulConstants& c, std::uint32_t reg, const unsigned char* text,                  \
         std::size_t size) noexcept {                                                            \
         if constexpr (sizeof(void*) < 8) {                                                      \
             const std::size_t known = bytes_of_first_blocks<kEntryBlocks>(text);                \
             size = known + measure(text + known, kTwoPassLimit - known);                        \
+            if (size < (entry_limit)) return entry_range(c, reg, text, size);                   \
+        } else if (size < 16) {                                                                 \
+            unsigned zeros;                                                                     \
+            const __m128i bytes = load_text_128(text, zeros);                                   \
+            return short_text_128(c, reg, bytes, static_cast<unsigned>(size));                  \
         }                                                                                       \
-        if (size < 32) return short_text(c, reg, text, size);                                   \
-        if (sizeof(void*) < 8 && size <= 64) return few_blocks_128(c, reg, text, size);         \
-        if (size < (entry_limit)) return entry_range(c, reg, text, size);                       \
         if (size < kTwoPassLimit) return range_##bits(c, reg, text, size);                      \
         return walk_text_##bits(c, reg, text);                                                  \
     }                                                                                           \
