@@ -576,7 +576,7 @@ constexpr unsigned kEntryBlocks = 5;
                                                                                                 \
     target VELNOTRA_READS_AROUND_TEXT inline std::uint32_t text_##bits(                         \
         const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
-        if constexpr (sizeof(void*) < 8) {                                                      \
+        if (sizeof(void*) < 8) {                                                                \
             __m128i bytes;                                                                      \
             std::size_t size;                                                                   \
             if (!ends_in_first_blocks<kEntryBlocks>(text, size, bytes))                         \
