@@ -642,20 +642,29 @@ TEST(ExportFastPaths, TrimGivesTheBytesOfTheByteLoop) {
 // --- CRCs
 
 // The CRC exports measure and checksum in one pass, reading aligned blocks
-// around the text: a text that ends at a guard page, and one that starts at
-// every offset from 0 to 63 after a front guard, with bytes before it (zero
-// bytes among them) and after its terminator that must not count.
+// around the text: a text whose terminator lies 0 to 63 bytes before a guard
+// page (non-zero bytes between them, so that the terminator takes every
+// place in the aligned blocks at the page's end and a read of the block after
+// it faults), and one that starts at every offset from 0 to 63 after a front
+// guard, with bytes before it (zero bytes among them) and after its
+// terminator that must not count.
 void expect_crcs(const std::string& bytes, const std::string& what) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::uint16_t crc16 = velnotra::crc16_ccitt_false_bitwise(data, bytes.size());
     const std::uint32_t crc32 = velnotra::crc32_bitwise(data, bytes.size());
     constexpr std::size_t kOffsets = 64;
-    GuardedBuffer back = GuardedBuffer::text(bytes);
-    back.make_read_only();
+    GuardedBuffer back(bytes.size() + kOffsets);
     GuardedBuffer front(kOffsets + bytes.size() + 1 + kOffsets, true);
     with_every_crc_kernel([&] {
-        ASSERT_EQ(s0996369(back.data()), crc16) << what;
-        ASSERT_EQ(static_cast<std::uint32_t>(i0424204(back.data())), crc32) << what;
+        for (std::size_t gap = 0; gap < kOffsets; ++gap) {
+            back.fill(0xA5);
+            char* const text = back.data() + (kOffsets - 1 - gap);
+            bytes.copy(text, bytes.size());
+            text[bytes.size()] = '\0';
+            ASSERT_EQ(s0996369(text), crc16) << what << ", " << gap << " bytes before the guard";
+            ASSERT_EQ(static_cast<std::uint32_t>(i0424204(text)), crc32)
+                << what << ", " << gap << " bytes before the guard";
+        }
         for (std::size_t offset = 0; offset < kOffsets; ++offset) {
             for (std::size_t i = 0; i < front.size(); ++i)
                 front.bytes()[i] = static_cast<unsigned char>(i % 7 == 0 ? 0 : 0x80 + i % 61);

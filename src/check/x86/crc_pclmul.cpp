@@ -448,16 +448,7 @@ VELNOTRA_TARGET_PCLMUL inline std::uint32_t two_blocks_128(const ClmulConstants&
     return reduce_128(c, acc);
 }
 
-// The register after a text of `size` bytes, fewer than 32.
-VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline std::uint32_t short_text(
-    const ClmulConstants& c, std::uint32_t reg, const unsigned char* text,
-    std::size_t size) noexcept {
-    if (size >= 16) return two_blocks_128(c, reg, text, size);
-    unsigned zeros;
-    return short_text_128(c, reg, load_text_128(text, zeros), static_cast<unsigned>(size));
-}
-
-// The register after `size` bytes, 16 to 64, block by block: in 32-bit
+// The register after `size` bytes, 16 to 79, block by block: in 32-bit
 // code the calls and stack realignment of the byte-range kernels measured
 // dear for so few blocks.
 VELNOTRA_TARGET_PCLMUL inline std::uint32_t few_blocks_128(const ClmulConstants& c,
@@ -478,18 +469,80 @@ VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants&
     return fold_128(acc, pair_128(c.by_128), load_block_128(text + 16, reverse));
 }
 
-// The text kernel of one register width: walk_text_<bits>, the one-pass walk
-// past the first 32 bytes (acc standing for them), kept out of line so that
-// shorter texts run with a small frame, and text_<bits>, shared by both
-// CRCs.  The measure is bounded by the two-pass limit.  Texts shorter than
-// 32 bytes take at most two blocks, read inside them once their length is
-// known; in 32-bit code texts up to 64 bytes fold right here in 16-byte
-// blocks; texts below the limit go to the byte-range kernel; longer ones walk
-// on from the third block: two more blocks one by one, then groups, with
-// blocks one by one where they stop, at a page boundary or the terminator's
-// group.  A macro, since each width has its own target and its own groups,
-// measure and byte-range functions.
-#define VELNOTRA_CRC_TEXT_KERNEL(bits, target, measure)                                         \
+// The bytes from the text on of the `blocks` aligned 16-byte blocks from the
+// one that holds its first byte.
+template <unsigned blocks>
+inline std::size_t bytes_of_first_blocks(const unsigned char* text) noexcept {
+    return 16 * blocks - (reinterpret_cast<std::uintptr_t>(text) & 15u);
+}
+
+// Whether a text ends within the `blocks` aligned 16-byte blocks from the
+// one that holds its first byte: then with its length in `size` and, for a
+// length below 16, the text's bytes from its start in `bytes` (the bytes
+// after them arbitrary); otherwise with the number of those blocks' bytes
+// from the text on in `size`, none of them a terminator.  Aligned blocks
+// never straddle a page, and each is read only when those before it hold no
+// terminator.  A text that ends in the first block gets its bytes from that
+// block alone, since the next may lie in an unreadable page; a text that ends
+// in a later one lies inside the blocks read, and so does its first 16-byte
+// read.
+template <unsigned blocks>
+VELNOTRA_TARGET_PCLMUL VELNOTRA_READS_AROUND_TEXT inline bool ends_in_first_blocks(
+    const unsigned char* text, std::size_t& size, __m128i& bytes) noexcept {
+    const auto skip = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15u);
+    const unsigned char* const block = text - skip;
+    const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const unsigned zeros = zero_bits_128(first) >> skip;
+    if (zeros != 0) {
+        bytes = _mm_shuffle_epi8(first, byte_shift(16 + skip));
+        size = static_cast<std::size_t>(__builtin_ctz(zeros));
+        return true;
+    }
+    // A loop, not unrolled: every text entry point holds a copy.
+#pragma GCC unroll 1
+    for (unsigned i = 1; i < blocks; ++i) {
+        const unsigned next =
+            zero_bits_128(_mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * i)));
+        if (next != 0) {
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+            size = 16 * i - skip + static_cast<std::size_t>(__builtin_ctz(next));
+            return true;
+        }
+    }
+    size = bytes_of_first_blocks<blocks>(text);
+    return false;
+}
+
+// The aligned blocks that the 32-bit text entry looks at.
+constexpr unsigned kEntryBlocks = 5;
+
+// The text kernel of one register width, shared by both CRCs: text_<bits>,
+// the entry's part, and text_rest_<bits>, everything else, out of line.  The
+// entry folds the texts it can with few registers and no stack frame; it
+// calls text_rest_<bits> from one place only, so that the 16-bit CRC's entry
+// point, which narrows the result after the call instead of jumping, sets up
+// its frame on that path alone.
+//
+// In 64-bit code the entry measures the text, bounded by the two-pass
+// limit, and folds texts up to 31 bytes, and from 32 bytes on those shorter
+// than `entry_limit` by `entry_range` (32: none).  In 32-bit code, with its
+// eight vector registers, the wide registers of the measure and of
+// `entry_range` would give the entry a realigned frame: there it folds only
+// texts that end within their first five aligned blocks (up to 79 bytes, and
+// 64 bytes at every alignment), with 16-byte registers, and text_rest_<bits>
+// measures the others on from those blocks and folds those below
+// `entry_limit` by `entry_range` itself.
+//
+// Texts shorter than 32 bytes take at most two blocks, read inside them once
+// their length is known; in 32-bit code longer texts that end in the entry's
+// blocks fold in 16-byte blocks; texts below `entry_limit` go to
+// `entry_range`, other texts below the two-pass limit to the byte-range
+// kernel; longer ones walk on from the third block
+// (walk_text_<bits>): two more blocks one by one, then groups, with blocks
+// one by one where they stop, at a page boundary or the terminator's group.
+// A macro, since each width has its own target and its own groups, measure
+// and byte-range functions.
+#define VELNOTRA_CRC_TEXT_KERNEL(bits, target, measure, entry_limit, entry_range)               \
     __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT std::uint32_t walk_text_##bits( \
         const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
         __m128i acc = first_two_blocks_128(c, reg, text);                                       \
@@ -501,16 +554,49 @@ VELNOTRA_TARGET_PCLMUL inline __m128i first_two_blocks_128(const ClmulConstants&
         }                                                                                       \
     }                                                                                           \
                                                                                                 \
-    target VELNOTRA_READS_AROUND_TEXT inline std::uint32_t text_##bits(                         \
-        const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
-        const std::size_t size = measure(text, kTwoPassLimit);                                  \
-        if (size < 32) return short_text(c, reg, text, size);                                   \
-        if (sizeof(void*) < 8 && size <= 64) return few_blocks_128(c, reg, text, size);         \
+    /* size: in 64-bit code the measured length, at least 32, or below 16 */                    \
+    /* with the text's first 16 bytes straddling a page; in 32-bit code    */                   \
+    /* unused (the compiler drops it), the entry's blocks holding no       */                   \
+    /* terminator.                                                         */                   \
+    __attribute__((noinline)) target VELNOTRA_READS_AROUND_TEXT std::uint32_t text_rest_##bits( \
+        const ClmulConstants& c, std::uint32_t reg, const unsigned char* text,                  \
+        std::size_t size) noexcept {                                                            \
+        if constexpr (sizeof(void*) < 8) {                                                      \
+            const std::size_t known = bytes_of_first_blocks<kEntryBlocks>(text);                \
+            size = known + measure(text + known, kTwoPassLimit - known);                        \
+            if (size < (entry_limit)) return entry_range(c, reg, text, size);                   \
+        } else if (size < 16) {                                                                 \
+            unsigned zeros;                                                                     \
+            const __m128i bytes = load_text_128(text, zeros);                                   \
+            return short_text_128(c, reg, bytes, static_cast<unsigned>(size));                  \
+        }                                                                                       \
         if (size < kTwoPassLimit) return range_##bits(c, reg, text, size);                      \
         return walk_text_##bits(c, reg, text);                                                  \
+    }                                                                                           \
+                                                                                                \
+    target VELNOTRA_READS_AROUND_TEXT inline std::uint32_t text_##bits(                         \
+        const ClmulConstants& c, std::uint32_t reg, const unsigned char* text) noexcept {       \
+        if (sizeof(void*) < 8) {                                                                \
+            __m128i bytes;                                                                      \
+            std::size_t size;                                                                   \
+            if (!ends_in_first_blocks<kEntryBlocks>(text, size, bytes))                         \
+                return text_rest_##bits(c, reg, text, size);                                    \
+            if (size < 16) return short_text_128(c, reg, bytes, static_cast<unsigned>(size));   \
+            if (size < 32) return two_blocks_128(c, reg, text, size);                           \
+            return few_blocks_128(c, reg, text, size);                                          \
+        } else {                                                                                \
+            const std::size_t size = measure(text, kTwoPassLimit);                              \
+            if (size < 16 && !crosses_page(text, 16)) {                                         \
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));  \
+                return short_text_128(c, reg, bytes, static_cast<unsigned>(size));              \
+            }                                                                                   \
+            if (size >= 16 && size < 32) return two_blocks_128(c, reg, text, size);             \
+            if (size >= 32 && size < (entry_limit)) return entry_range(c, reg, text, size);     \
+            return text_rest_##bits(c, reg, text, size);                                        \
+        }                                                                                       \
     }
 
-VELNOTRA_CRC_TEXT_KERNEL(128, VELNOTRA_TARGET_PCLMUL, measure_blocks_128)
+VELNOTRA_CRC_TEXT_KERNEL(128, VELNOTRA_TARGET_PCLMUL, measure_blocks_128, 32, range_128)
 
 // ---- 256-bit registers ---------------------------------------------------
 
@@ -610,7 +696,7 @@ VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_READS_AROUND_TEXT inline __m128i text_grou
     return text_groups_128(c, acc, at);
 }
 
-VELNOTRA_CRC_TEXT_KERNEL(256, VELNOTRA_TARGET_VPCLMUL_AVX2, measure_blocks_256)
+VELNOTRA_CRC_TEXT_KERNEL(256, VELNOTRA_TARGET_VPCLMUL_AVX2, measure_blocks_256, 32, range_256)
 
 // ---- 512-bit registers ---------------------------------------------------
 
@@ -832,7 +918,8 @@ VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_READS_AROUND_TEXT inline __m128i text_gr
     return text_groups_128(c, acc, at);
 }
 
-VELNOTRA_CRC_TEXT_KERNEL(512, VELNOTRA_TARGET_VPCLMUL_AVX512, measure_text_512)
+VELNOTRA_CRC_TEXT_KERNEL(512, VELNOTRA_TARGET_VPCLMUL_AVX512, measure_text_512, 256,
+                         short_range_512)
 
 #undef VELNOTRA_CRC_TEXT_KERNEL
 
@@ -849,9 +936,13 @@ constexpr std::uint16_t narrow(std::uint32_t reg) noexcept {
 // The byte-range entry points carry no target attribute of their own (a
 // second target on a declaration would make a C++ function multi-versioned);
 // the text entry points carry theirs on the declaration too, so that the
-// short paths of their kernel inline into them.  All realign the stack on
-// i686 before the kernel spills any vector register.  Byte ranges shorter
-// than a block go through the tables.
+// short paths of their kernel inline into them.  The byte-range entry points
+// realign the stack on i686 before the kernel spills any vector register.
+// The text entry points keep no vector register on the stack on their own
+// paths, and the out-of-line parts they call realign where they need to, as
+// the compiler does for any function whose stack slots need more than the
+// 16 bytes that the exports set up.  Byte ranges shorter than a block go
+// through the tables.
 
 VELNOTRA_REALIGN_STACK std::uint16_t crc16_clmul_128(std::uint16_t reg, const unsigned char* data,
                                                      std::size_t size) noexcept {
@@ -889,32 +980,32 @@ VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const un
     return range_512(kCrc32Clmul, reg, data, size);
 }
 
-VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(
-    std::uint16_t reg, const unsigned char* text) noexcept {
+VELNOTRA_TARGET_PCLMUL std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept {
     return narrow(text_128(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(
-    std::uint32_t reg, const unsigned char* text) noexcept {
+VELNOTRA_TARGET_PCLMUL std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept {
     return text_128(kCrc32Clmul, reg, text);
 }
 
-VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(
+VELNOTRA_TARGET_VPCLMUL_AVX2 std::uint16_t crc16_text_clmul_256(
     std::uint16_t reg, const unsigned char* text) noexcept {
     return narrow(text_256(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(
+VELNOTRA_TARGET_VPCLMUL_AVX2 std::uint32_t crc32_text_clmul_256(
     std::uint32_t reg, const unsigned char* text) noexcept {
     return text_256(kCrc32Clmul, reg, text);
 }
 
-VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(
+VELNOTRA_TARGET_VPCLMUL_AVX512 std::uint16_t crc16_text_clmul_512(
     std::uint16_t reg, const unsigned char* text) noexcept {
     return narrow(text_512(kCrc16Clmul, widen(reg), text));
 }
 
-VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(
+VELNOTRA_TARGET_VPCLMUL_AVX512 std::uint32_t crc32_text_clmul_512(
     std::uint32_t reg, const unsigned char* text) noexcept {
     return text_512(kCrc32Clmul, reg, text);
 }

@@ -28,18 +28,21 @@ VELNOTRA_REALIGN_STACK std::uint32_t crc32_clmul_512(std::uint32_t reg, const un
 // The same over a NUL-terminated text, measured in the same pass: the
 // register after the bytes before the terminator.  These carry their
 // kernel's target, on the declaration as on the definition, so that the
-// kernel's short paths inline into them.
-VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_128(
+// kernel's short paths inline into them.  They do not realign the stack,
+// so that short texts run without a frame: call them from library code
+// only, on the 16-byte aligned stack that the exports set up (the CRC
+// exports and the passphrase profile reach them through check/crc.h).
+VELNOTRA_TARGET_PCLMUL std::uint16_t crc16_text_clmul_128(std::uint16_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_TARGET_PCLMUL std::uint32_t crc32_text_clmul_128(std::uint32_t reg,
+                                                          const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX2 std::uint16_t crc16_text_clmul_256(std::uint16_t reg,
+                                                                const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX2 std::uint32_t crc32_text_clmul_256(std::uint32_t reg,
+                                                                const unsigned char* text) noexcept;
+VELNOTRA_TARGET_VPCLMUL_AVX512 std::uint16_t crc16_text_clmul_512(
     std::uint16_t reg, const unsigned char* text) noexcept;
-VELNOTRA_TARGET_PCLMUL VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_128(
-    std::uint32_t reg, const unsigned char* text) noexcept;
-VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_256(
-    std::uint16_t reg, const unsigned char* text) noexcept;
-VELNOTRA_TARGET_VPCLMUL_AVX2 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_256(
-    std::uint32_t reg, const unsigned char* text) noexcept;
-VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint16_t crc16_text_clmul_512(
-    std::uint16_t reg, const unsigned char* text) noexcept;
-VELNOTRA_TARGET_VPCLMUL_AVX512 VELNOTRA_REALIGN_STACK std::uint32_t crc32_text_clmul_512(
+VELNOTRA_TARGET_VPCLMUL_AVX512 std::uint32_t crc32_text_clmul_512(
     std::uint32_t reg, const unsigned char* text) noexcept;
 
 #endif
