@@ -28,6 +28,9 @@
 // Hosts of the 32-bit DLL guarantee a 4-byte aligned stack only, while the
 // compiler assumes 16 bytes for its vector spills: every export, and every
 // kernel entry that a test may call directly, realigns the stack on entry.
+// The short CRC text entries are the exception: they spill no vector, are
+// reached only from library code on the exports' realigned stack, and their
+// out-of-line parts realign for themselves.
 // On x86-64 the ABI already aligns it, and the macro is empty.
 #if defined(__i386__) && defined(__GNUC__)
 #define VELNOTRA_REALIGN_STACK __attribute__((force_align_arg_pointer))
