@@ -311,21 +311,31 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 #endif
 }
 
-// A count of kShortText bytes at most.  The kernel measures the payload as it
-// unscrambles it, under the template tables unless its first bytes show a
-// lead byte; a payload without lead bytes (what hosts mostly pass) is then
-// done, with no tables built for the call.  One whose lead bytes come later
+// A count of kShortText bytes at most.  A payload without lead bytes (what
+// hosts mostly pass) needs of the KeySet only the low three bits of K[3],
+// which pick the template tables; a kernel that loads every byte of it
+// before it stores any unscrambles it straight over the text, with no
+// scratch area, no tables built and no key material in memory.  Any other
+// payload goes through the scratch area: the kernel measures it as it
+// unscrambles it, under the template tables unless its first bytes (or the
+// kernel's own look) showed a lead byte, and one whose lead bytes come later
 // is unscrambled again under tables built for the KeySet.  The passphrase's
-// CRC comes before the first look at the payload, and the kernel's pass
-// before the second, because a payload the host has just written makes the
-// first wide loads of it wait for the host's narrower stores: work that does
-// not read it fills that wait.
+// CRC comes before the first look at the payload, because a payload the host
+// has just written makes the first wide loads of it wait for the host's
+// narrower stores: work that does not read it fills that wait.
 std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
                               std::size_t n) noexcept {
-    const bool vectors = moves_by_vectors();
     const unsigned char* payload = text + kLengthHeaderSize;
     const std::uint16_t passphrase_crc = crc16_ccitt_false_text(passphrase);
-    const bool leads_seen = leads_up_front(payload, n, vectors);
+    const SinglesResult singles =
+        unscramble_singles_fast(passphrase_single_byte_tables(passphrase_crc), payload, n, text);
+    if (singles == SinglesResult::done) {
+        text[n] = 0;
+        return 0;
+    }
+    const bool vectors = moves_by_vectors();
+    const bool leads_seen =
+        singles == SinglesResult::refused || leads_up_front(payload, n, vectors);
     StackScratch scratch(passphrase_crc, n, !leads_seen, vectors);
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)

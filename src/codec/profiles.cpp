@@ -215,6 +215,10 @@ void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
         single_byte_tables ? &kPassphraseTableTemplates.by_low_k3[profile.keys[3] & 7u] : nullptr;
 }
 
+const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept {
+    return kPassphraseTableTemplates.by_low_k3[((crc - 3u) & 0xFFu) >> 5].unscramble;
+}
+
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
                                          CodecTables& tables) noexcept {
     copy_codec_tables(template_for(kPassphraseTableTemplates, profile, direction), tables,
@@ -364,6 +368,20 @@ constexpr bool every_template_maps_single_bytes() noexcept {
 
 }  // namespace profile_detail
 
+namespace profile_detail {
+
+constexpr bool low_k3_is_top_of_s() noexcept {
+    for (unsigned crc = 0; crc < 0x200; ++crc) {
+        const unsigned s = (crc - 3u) & 0xFFu;
+        if ((passphrase_key_set(static_cast<std::uint16_t>(crc))[3] & 7u) != s >> 5) return false;
+    }
+    return true;
+}
+
+}  // namespace profile_detail
+
+static_assert(profile_detail::low_k3_is_top_of_s(),
+              "the low three bits of a passphrase K[3] are the top three of s");
 static_assert(profile_detail::every_template_maps_single_bytes(),
               "profile 0's templates map the bytes outside any sequence without their keys");
 static_assert(profile_detail::templates_give_whole_tables(0x0000) &&

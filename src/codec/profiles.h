@@ -88,6 +88,11 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
 void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
                             bool single_byte_tables) noexcept;
 
+// The unscrambling template for passphrase_key_set(crc)'s K[3], whose low
+// three bits are the top three of s = crc - 3: the KeySet's own tables for
+// every byte below 0xC0, and nothing keyed in it.
+const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept;
+
 // to = from in the widest vector moves the features (CpuFeature bits) allow.
 void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept;
 
