@@ -317,10 +317,10 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 // is unscrambled again under tables built for the KeySet.  Out of line, so
 // that the payloads without lead bytes set up no frame for the scratch area.
 __attribute__((noinline)) std::int32_t unscramble_short_through_scratch(
-    std::uint16_t passphrase_crc, bool leads_seen, unsigned char* text, std::size_t n) noexcept {
+    std::uint16_t passphrase_crc, bool refused, unsigned char* text, std::size_t n) noexcept {
     const unsigned char* payload = text + kLengthHeaderSize;
     const bool vectors = moves_by_vectors();
-    leads_seen = leads_seen || leads_up_front(payload, n, vectors);
+    const bool leads_seen = refused || leads_up_front(payload, n, vectors);
     StackScratch scratch(passphrase_crc, n, !leads_seen, vectors);
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)

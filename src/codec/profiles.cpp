@@ -22,13 +22,8 @@ constexpr ProfileTables kProfile2TablesValue = make_profile_tables(kProfile2Para
 constexpr ProfileTables kProfile3TablesValue = make_profile_tables(kProfile3Parameters);
 constexpr ProfileTables kProfile4TablesValue = make_profile_tables(kProfile4Parameters);
 
-// Profile 0's tables without their keys, one per value of K[3]'s low three
-// bits: per call only the keyed parts are filled in (fill_keyed_parts), not
-// the whole tables.  Without the keyed parts they are whole for the bytes
-// outside any sequence.
-struct PassphraseTableTemplates {
-    ProfileTables by_low_k3[8];
-};
+// Profile 0's templates: per call only the keyed parts are filled in
+// (fill_keyed_parts), not the whole tables.
 
 constexpr KeySet template_keys(unsigned low_k3) noexcept {
     KeySet keys{};
@@ -201,9 +196,7 @@ extern const ProfileTables kProfile2Tables = kProfile2TablesValue;
 extern const ProfileTables kProfile3Tables = kProfile3TablesValue;
 extern const ProfileTables kProfile4Tables = kProfile4TablesValue;
 
-namespace {
-const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
-}  // namespace
+extern const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
 
 void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
                             bool single_byte_tables) noexcept {
@@ -213,10 +206,6 @@ void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
     profile.header = HeaderKind::kLength;
     profile.tables =
         single_byte_tables ? &kPassphraseTableTemplates.by_low_k3[profile.keys[3] & 7u] : nullptr;
-}
-
-const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept {
-    return kPassphraseTableTemplates.by_low_k3[((crc - 3u) & 0xFFu) >> 5].unscramble;
 }
 
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,

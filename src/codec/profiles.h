@@ -88,10 +88,19 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
 void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
                             bool single_byte_tables) noexcept;
 
+// Profile 0's tables without their keys, one per value of K[3]'s low three
+// bits (profiles.cpp): whole for the bytes outside any sequence.
+struct PassphraseTableTemplates {
+    ProfileTables by_low_k3[8];
+};
+extern const PassphraseTableTemplates kPassphraseTableTemplates;
+
 // The unscrambling template for passphrase_key_set(crc)'s K[3], whose low
 // three bits are the top three of s = crc - 3: the KeySet's own tables for
 // every byte below 0xC0, and nothing keyed in it.
-const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept;
+inline const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept {
+    return kPassphraseTableTemplates.by_low_k3[((crc - 3u) & 0xFFu) >> 5].unscramble;
+}
 
 // to = from in the widest vector moves the features (CpuFeature bits) allow.
 void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept;
