@@ -62,7 +62,7 @@ std::size_t unscramble_tail(const CodecTables& tables, const unsigned char* payl
 const CodecTables& build_tables(const CodecProfile& profile, CodecDirection direction,
                                 CodecTables& built) noexcept {
     if (has_passphrase_parameters(profile)) {
-        build_passphrase_tables_at_run_time(profile, direction, built);
+        build_passphrase_tables_at_run_time(profile, direction, built, cpu_features());
     } else {
         built = make_codec_tables(profile, direction);
     }

@@ -73,9 +73,11 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 // The tables of a profile with profile 0's parameters and any keys: a copy
 // of the template for its K[3], then the keyed parts (byte_map from 0xC0 on,
 // position_xor, lead_xor_high and lead_xor_f, about a hundred bytes) in a
-// few word stores.  What every profile-0 call costs beyond its payload.
+// few word stores, or with AVX-512 among the features (CpuFeature bits) a
+// copy in 64-byte moves whose lead bytes are made in a register.  What a
+// profile-0 call with lead bytes costs beyond its payload.
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
-                                         CodecTables& tables) noexcept;
+                                         CodecTables& tables, unsigned features) noexcept;
 
 // Sets profile to profile 0 under passphrase_key_set(crc), field by field:
 // a profile built aside and copied in comes out as narrow stores read back
