@@ -81,7 +81,7 @@ using ScrambleTextFunction = std::size_t (*)(const CodecProfile&, const unsigned
 using SinglesFunction = SinglesResult (*)(const CodecTables&, const unsigned char*, std::size_t,
                                           unsigned char*) noexcept;
 
-// The kernels without a short path that loads every byte before it stores.
+// The scalar and reference kernels, which unscramble no payload in place.
 SinglesResult no_singles(const CodecTables&, const unsigned char*, std::size_t,
                          unsigned char*) noexcept {
     return SinglesResult::untried;
@@ -218,10 +218,16 @@ constexpr KernelEntry kReferenceEntry = plain_entry("reference", true);
 
 #if VELNOTRA_X86
 constexpr unsigned kSsse3 = kCpuSse2 | kCpuSsse3;
+constexpr KernelEntry with_singles(KernelEntry entry, SinglesFunction unscramble_singles) noexcept {
+    entry.unscramble_singles = unscramble_singles;
+    return entry;
+}
 constexpr KernelEntry kSsse3Entry =
-    kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3");
-constexpr KernelEntry kAvx2Entry =
-    kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2");
+    with_singles(kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3"),
+                 ssse3_unscramble_singles);
+constexpr KernelEntry kAvx2Entry = with_singles(
+    kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2"),
+    avx2_unscramble_singles);
 constexpr KernelEntry kAvx512Entry =
     short_kernel_entry<avx512_scramble_bulk, avx512_unscramble_bulk>(
         avx512_scramble_text, avx512_unscramble, avx512_unscramble_singles,

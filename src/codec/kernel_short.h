@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/platform.h"
 #include "codec/codec_kernels.h"
@@ -22,6 +23,15 @@ namespace velnotra {
 
 inline constexpr std::size_t kShortText = 128;
 inline constexpr std::size_t kNotMeasured = ~std::size_t{0};
+
+// Whether the count bytes at text lie in one page, where loading any of them
+// touches no page the text does not reach.  The functions that load such
+// bytes before they are known to precede the terminator are not
+// instrumented for address checking.
+inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
+}
 
 // Below, measured is the text's length when it is at most kShortText, and any
 // larger value when the text is longer or was not measured.
@@ -34,8 +44,12 @@ std::size_t avx512_unscramble(const CodecProfile& profile, const unsigned char* 
                               std::size_t count, unsigned char* out) noexcept;
 
 // The short path alone over a payload of count bytes, 1 to kShortText:
-// unscramble_singles_fast of the AVX-512 kernel, done or refused.  Every byte
-// is loaded before any is stored.
+// unscramble_singles_fast of the SSSE3, AVX2 and AVX-512 kernels, done or
+// refused.  Every byte is loaded before any is stored.
+SinglesResult ssse3_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                                       std::size_t count, unsigned char* out) noexcept;
+SinglesResult avx2_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                                      std::size_t count, unsigned char* out) noexcept;
 SinglesResult avx512_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
                                         std::size_t count, unsigned char* out) noexcept;
 
