@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "base/platform.h"
 #include "codec/codec_kernels.h"
@@ -23,15 +22,6 @@ namespace velnotra {
 
 inline constexpr std::size_t kShortText = 128;
 inline constexpr std::size_t kNotMeasured = ~std::size_t{0};
-
-// Whether the count bytes at text lie in one page, where loading any of them
-// touches no page the text does not reach.  The functions that load such
-// bytes before they are known to precede the terminator are not
-// instrumented for address checking.
-inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
-    constexpr std::uintptr_t kPage = 4096;
-    return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
-}
 
 // Below, measured is the text's length when it is at most kShortText, and any
 // larger value when the text is longer or was not measured.

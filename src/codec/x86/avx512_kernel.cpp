@@ -530,6 +530,15 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
 }
 #endif
 
+// Whether the count bytes at text lie in one page, where loading any of them
+// touches no page the text does not reach.  The functions that load such
+// bytes before they are known to precede the terminator are not
+// instrumented for address checking.
+inline bool within_page(const unsigned char* text, std::size_t count) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) + count <= kPage;
+}
+
 // measure_short(text, kShortText + 1) for a text whose first kShortText + 1
 // bytes lie in one page: two unaligned blocks, no loop.
 VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline std::size_t measure_short_in_page(

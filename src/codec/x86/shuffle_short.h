@@ -136,21 +136,21 @@ class ShortSingles {
     }
 
     // The same for a payload that may be unscrambled over the bytes just
-    // before it: every byte is loaded before any is stored, and a zero byte
-    // is refused as a lead byte is.  The limit bytes are loaded only when
-    // they lie in one page or come before the terminator.
+    // before it: every byte is loaded before any is stored, and a payload
+    // that ends before the limit is refused as one with a lead byte is,
+    // measured first so that no byte past its terminator is loaded.
     VELNOTRA_KERNEL_TARGET static bool run_loading_first(const CodecTables& tables,
                                                          const unsigned char* in, std::size_t limit,
                                                          unsigned char* out) noexcept {
         if (limit == 0 || limit > kShortText) return false;
-        if (!within_page(in, limit) && measure_text_up_to(in, limit) < limit) return false;
+        if (measure_text_up_to(in, limit) < limit) return false;
         // Byte by byte, each byte is read before the bytes behind it are
         // written.
-        if (limit < kWidth / 2) return run_bytes<true>(tables, in, limit, out);
+        if (limit < kWidth / 2) return run_bytes(tables, in, limit, out);
         if (limit < kWidth) {
             const std::size_t back = limit - kWidth / 2;
             const Vec bytes = Ops::load_halves(in, in + back);
-            if (Ops::top_bits(refused_marks(bytes)) != 0) return false;
+            if (Ops::top_bits(lead_marks(bytes)) != 0) return false;
             const Map map(tables);
             Ops::store_halves(out, out + back, map(bytes));
             return true;
@@ -159,12 +159,10 @@ class ShortSingles {
         constexpr std::size_t kMost = kShortText / kWidth + 1;
         Vec bytes[kMost];
         const std::size_t vectors = (limit - 1) / kWidth + 1;
-        Vec marks = Ops::splat(0);
         for (std::size_t k = 0; k < vectors; ++k) {
             bytes[k] = Ops::load(in + (k + 1 < vectors ? k * kWidth : limit - kWidth));
-            marks = Ops::bit_or(marks, refused_marks(bytes[k]));
+            if (Ops::top_bits(lead_marks(bytes[k])) != 0) return false;
         }
-        if (Ops::top_bits(marks) != 0) return false;
         const Map map(tables);
         for (std::size_t k = 0; k < vectors; ++k)
             Ops::store(out + (k + 1 < vectors ? k * kWidth : limit - kWidth), map(bytes[k]));
@@ -193,23 +191,14 @@ class ShortSingles {
         return Ops::bit_and(bytes, Ops::add(bytes, bytes));
     }
 
-    // Bit 7 set for the lead bytes and the zero bytes.
-    VELNOTRA_KERNEL_TARGET static Vec refused_marks(Vec bytes) noexcept {
-        return Ops::bit_or(lead_marks(bytes), Ops::equal(bytes, Ops::splat(0)));
-    }
-
-    // With kRefuseZeros a zero byte is refused as a lead byte is.
-    template <bool kRefuseZeros = false>
     VELNOTRA_KERNEL_TARGET static bool run_bytes(const CodecTables& tables, const unsigned char* in,
                                                  std::size_t limit, unsigned char* out) noexcept {
         unsigned highest = 0;
-        bool zero = false;
         for (std::size_t i = 0; i < limit; ++i) {
             const unsigned byte = in[i];
             highest |= byte & (byte << 1);
-            if (kRefuseZeros) zero = zero || byte == 0;
         }
-        if ((highest & 0x80u) != 0 || zero) return false;
+        if ((highest & 0x80u) != 0) return false;
         for (std::size_t i = 0; i < limit; ++i) out[i] = tables.byte_map[in[i]];
         return true;
     }
