@@ -111,10 +111,7 @@ VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK std::size_t avx2_unscramble_bulk(
 VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK SinglesResult
 avx2_unscramble_singles(const CodecTables& tables, const unsigned char* payload, std::size_t count,
                         unsigned char* out) noexcept {
-    return ShortSingles<Avx2Ops, CodecDirection::kUnscramble>::run_loading_first(tables, payload,
-                                                                                 count, out)
-               ? SinglesResult::done
-               : SinglesResult::refused;
+    return unscramble_singles_loading_first<Avx2Ops>(tables, payload, count, out);
 }
 
 }  // namespace velnotra

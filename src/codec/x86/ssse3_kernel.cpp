@@ -98,10 +98,7 @@ VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK std::size_t ssse3_unscramble_bulk(
 VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK SinglesResult
 ssse3_unscramble_singles(const CodecTables& tables, const unsigned char* payload, std::size_t count,
                          unsigned char* out) noexcept {
-    return ShortSingles<Ssse3Ops, CodecDirection::kUnscramble>::run_loading_first(tables, payload,
-                                                                                  count, out)
-               ? SinglesResult::done
-               : SinglesResult::refused;
+    return unscramble_singles_loading_first<Ssse3Ops>(tables, payload, count, out);
 }
 
 }  // namespace velnotra
