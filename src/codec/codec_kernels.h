@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "codec/codec_tables.h"
 #include "codec/scramble_scheme.h"
 
 namespace velnotra {
@@ -68,5 +69,20 @@ std::size_t scramble_text_fast(const CodecProfile& profile, const unsigned char*
 std::size_t unscramble_present_payload(const CodecProfile& profile, const unsigned char* payload,
                                        std::size_t count, std::size_t present,
                                        unsigned char* out) noexcept;
+
+// What unscramble_singles_fast did with a payload.
+enum class SinglesResult : unsigned char {
+    done,     // unscrambled into out
+    refused,  // a lead byte among the bytes, or the payload ends before them
+    untried,  // the kernel in use has no such path
+};
+
+// For a short payload without lead bytes, by the kernels whose short path
+// loads every byte before it stores any: unscrambles the count bytes (1 to
+// kShortText, codec/kernel_short.h) at payload into out by tables, which need
+// be right only for the bytes below 0xC0.  Writes nothing unless the result
+// is done; out may overlap the payload.
+SinglesResult unscramble_singles_fast(const CodecTables& tables, const unsigned char* payload,
+                                      std::size_t count, unsigned char* out) noexcept;
 
 }  // namespace velnotra

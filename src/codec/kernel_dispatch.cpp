@@ -62,7 +62,7 @@ std::size_t unscramble_tail(const CodecTables& tables, const unsigned char* payl
 const CodecTables& build_tables(const CodecProfile& profile, CodecDirection direction,
                                 CodecTables& built) noexcept {
     if (has_passphrase_parameters(profile)) {
-        build_passphrase_tables_at_run_time(profile, direction, built);
+        build_passphrase_tables_at_run_time(profile, direction, built, cpu_features());
     } else {
         built = make_codec_tables(profile, direction);
     }
@@ -78,6 +78,14 @@ using UnscramblePresentFunction = std::size_t (*)(const CodecProfile&, const uns
                                                   unsigned char*) noexcept;
 using ScrambleTextFunction = std::size_t (*)(const CodecProfile&, const unsigned char*,
                                              unsigned char*) noexcept;
+using SinglesFunction = SinglesResult (*)(const CodecTables&, const unsigned char*, std::size_t,
+                                          unsigned char*) noexcept;
+
+// The scalar and reference kernels, which unscramble no payload in place.
+SinglesResult no_singles(const CodecTables&, const unsigned char*, std::size_t,
+                         unsigned char*) noexcept {
+    return SinglesResult::untried;
+}
 
 // --- one set of whole-payload functions per kernel: the bulk, then the
 // checked tail
@@ -162,6 +170,7 @@ struct KernelEntry {
     UnscrambleFunction unscramble;
     UnscramblePresentFunction unscramble_present;
     ScrambleTextFunction scramble_text;
+    SinglesFunction unscramble_singles;
     unsigned required_features;  // CpuFeature bits
     const char* name;
     bool built;
@@ -173,6 +182,7 @@ constexpr KernelEntry kernel_entry(unsigned required_features, const char* name)
             unscramble_with<unscramble_bulk>,
             unscramble_present_with<unscramble_bulk>,
             measure_and_scramble<scramble_with<scramble_bulk>>,
+            no_singles,
             required_features,
             name,
             true};
@@ -181,11 +191,13 @@ constexpr KernelEntry kernel_entry(unsigned required_features, const char* name)
 // A kernel with a short path enters whole texts by it.
 template <BulkKernel scramble_bulk, BulkKernel unscramble_bulk>
 constexpr KernelEntry short_kernel_entry(ScrambleTextFunction scramble_text,
-                                         UnscrambleFunction unscramble, unsigned required_features,
-                                         const char* name) noexcept {
+                                         UnscrambleFunction unscramble,
+                                         SinglesFunction unscramble_singles,
+                                         unsigned required_features, const char* name) noexcept {
     KernelEntry entry = kernel_entry<scramble_bulk, unscramble_bulk>(required_features, name);
     entry.scramble_text = scramble_text;
     entry.unscramble = unscramble;
+    entry.unscramble_singles = unscramble_singles;
     return entry;
 }
 
@@ -196,6 +208,7 @@ constexpr KernelEntry plain_entry(const char* name, bool built) noexcept {
             unscramble_payload,
             unscramble_present_reference,
             measure_and_scramble<scramble_payload>,
+            no_singles,
             0,
             name,
             built};
@@ -205,13 +218,19 @@ constexpr KernelEntry kReferenceEntry = plain_entry("reference", true);
 
 #if VELNOTRA_X86
 constexpr unsigned kSsse3 = kCpuSse2 | kCpuSsse3;
+constexpr KernelEntry with_singles(KernelEntry entry, SinglesFunction unscramble_singles) noexcept {
+    entry.unscramble_singles = unscramble_singles;
+    return entry;
+}
 constexpr KernelEntry kSsse3Entry =
-    kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3");
-constexpr KernelEntry kAvx2Entry =
-    kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2");
+    with_singles(kernel_entry<ssse3_scramble_bulk, ssse3_unscramble_bulk>(kSsse3, "ssse3"),
+                 ssse3_unscramble_singles);
+constexpr KernelEntry kAvx2Entry = with_singles(
+    kernel_entry<avx2_scramble_bulk, avx2_unscramble_bulk>(kSsse3 | kCpuSse41 | kCpuAvx2, "avx2"),
+    avx2_unscramble_singles);
 constexpr KernelEntry kAvx512Entry =
     short_kernel_entry<avx512_scramble_bulk, avx512_unscramble_bulk>(
-        avx512_scramble_text, avx512_unscramble,
+        avx512_scramble_text, avx512_unscramble, avx512_unscramble_singles,
         kSsse3 | kCpuSse41 | kCpuAvx2 | kCpuAvx512 | kCpuVbmi, "avx512");
 #else
 constexpr KernelEntry kSsse3Entry = plain_entry("ssse3", false);
@@ -244,6 +263,9 @@ UnscramblePresentFunction choose_unscramble_present() noexcept {
 ScrambleTextFunction choose_scramble_text() noexcept {
     return chosen_entry().scramble_text;
 }
+SinglesFunction choose_unscramble_singles() noexcept {
+    return chosen_entry().unscramble_singles;
+}
 
 using ScrambleInUse =
     DispatchedFunction<void(const CodecProfile&, const unsigned char*, std::size_t, unsigned char*),
@@ -258,6 +280,9 @@ using UnscramblePresentInUse =
 using ScrambleTextInUse =
     DispatchedFunction<std::size_t(const CodecProfile&, const unsigned char*, unsigned char*),
                        choose_scramble_text>;
+using SinglesInUse = DispatchedFunction<SinglesResult(const CodecTables&, const unsigned char*,
+                                                      std::size_t, unsigned char*),
+                                        choose_unscramble_singles>;
 
 }  // namespace
 
@@ -320,6 +345,7 @@ bool force_codec_kernel(CodecKernel kernel) noexcept {
     UnscrambleInUse::use(kTable[kernel].unscramble);
     UnscramblePresentInUse::use(kTable[kernel].unscramble_present);
     ScrambleTextInUse::use(kTable[kernel].scramble_text);
+    SinglesInUse::use(kTable[kernel].unscramble_singles);
     return true;
 }
 
@@ -328,6 +354,7 @@ void reset_codec_kernel() noexcept {
     UnscrambleInUse::reset();
     UnscramblePresentInUse::reset();
     ScrambleTextInUse::reset();
+    SinglesInUse::reset();
 }
 
 void scramble_payload_fast(const CodecProfile& profile, const unsigned char* text, std::size_t n,
@@ -349,6 +376,11 @@ std::size_t unscramble_present_payload(const CodecProfile& profile, const unsign
                                        std::size_t count, std::size_t present,
                                        unsigned char* out) noexcept {
     return UnscramblePresentInUse::call(profile, payload, count, present, out);
+}
+
+SinglesResult unscramble_singles_fast(const CodecTables& tables, const unsigned char* payload,
+                                      std::size_t count, unsigned char* out) noexcept {
+    return SinglesInUse::call(tables, payload, count, out);
 }
 
 }  // namespace velnotra

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "base/platform.h"
+#include "codec/codec_kernels.h"
 #include "codec/codec_tables.h"
 
 namespace velnotra {
@@ -31,6 +32,16 @@ std::size_t avx512_scramble_text(const CodecProfile& profile, const unsigned cha
                                  unsigned char* out) noexcept;
 std::size_t avx512_unscramble(const CodecProfile& profile, const unsigned char* payload,
                               std::size_t count, unsigned char* out) noexcept;
+
+// The short path alone over a payload of count bytes, 1 to kShortText:
+// unscramble_singles_fast of the SSSE3, AVX2 and AVX-512 kernels, done or
+// refused.  Every byte is loaded before any is stored.
+SinglesResult ssse3_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                                       std::size_t count, unsigned char* out) noexcept;
+SinglesResult avx2_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                                      std::size_t count, unsigned char* out) noexcept;
+SinglesResult avx512_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                                        std::size_t count, unsigned char* out) noexcept;
 
 // The AVX-512 bulk functions (codec/kernel_bulk.h) without their own check
 // for short lead-free texts, for the texts the short path has already left.

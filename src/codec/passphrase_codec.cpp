@@ -311,21 +311,16 @@ bool leads_up_front(const unsigned char* payload, std::size_t n, bool vectors) n
 #endif
 }
 
-// A count of kShortText bytes at most.  The kernel measures the payload as it
-// unscrambles it, under the template tables unless its first bytes show a
-// lead byte; a payload without lead bytes (what hosts mostly pass) is then
-// done, with no tables built for the call.  One whose lead bytes come later
-// is unscrambled again under tables built for the KeySet.  The passphrase's
-// CRC comes before the first look at the payload, and the kernel's pass
-// before the second, because a payload the host has just written makes the
-// first wide loads of it wait for the host's narrower stores: work that does
-// not read it fills that wait.
-std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
-                              std::size_t n) noexcept {
-    const bool vectors = moves_by_vectors();
+// A count of kShortText bytes at most, through the scratch area: the kernel
+// measures the payload as it unscrambles it, under the template tables
+// unless a lead byte has been seen, and a payload whose lead bytes come later
+// is unscrambled again under tables built for the KeySet.  Out of line, so
+// that the payloads without lead bytes set up no frame for the scratch area.
+__attribute__((noinline)) std::int32_t unscramble_short_through_scratch(
+    std::uint16_t passphrase_crc, bool refused, unsigned char* text, std::size_t n) noexcept {
     const unsigned char* payload = text + kLengthHeaderSize;
-    const std::uint16_t passphrase_crc = crc16_ccitt_false_text(passphrase);
-    const bool leads_seen = leads_up_front(payload, n, vectors);
+    const bool vectors = moves_by_vectors();
+    const bool leads_seen = refused || leads_up_front(payload, n, vectors);
     StackScratch scratch(passphrase_crc, n, !leads_seen, vectors);
     // Fewer than n bytes consumed: the text ends inside its payload.
     if (unscramble_payload_fast(scratch.profile(), payload, n, scratch.bytes()) < n)
@@ -338,6 +333,31 @@ std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* te
     text[n] = 0;
     return 0;
 }
+
+// A count of kShortText bytes at most.  A payload without lead bytes (what
+// hosts mostly pass) needs of the KeySet only the low three bits of K[3],
+// which pick the template tables; a kernel that loads every byte of it
+// before it stores any unscrambles it straight over the text, with no
+// scratch area, no tables built and no key material in memory.  Any other
+// payload goes through the scratch area.  The passphrase's CRC comes before
+// the first look at the payload, because a payload the host has just written
+// makes the first wide loads of it wait for the host's narrower stores: work
+// that does not read it fills that wait.
+std::int32_t unscramble_short(const unsigned char* passphrase, unsigned char* text,
+                              std::size_t n) noexcept {
+    const std::uint16_t passphrase_crc = crc16_ccitt_false_text(passphrase);
+    const SinglesResult singles = unscramble_singles_fast(
+        passphrase_single_byte_tables(passphrase_crc), text + kLengthHeaderSize, n, text);
+    if (singles != SinglesResult::done)
+        return unscramble_short_through_scratch(passphrase_crc, singles == SinglesResult::refused,
+                                                text, n);
+    text[n] = 0;
+    return 0;
+}
+
+// A count above kShortText, on the stack up to kLargestStackScratchCount.
+__attribute__((noinline)) std::int32_t unscramble_long(const unsigned char* passphrase,
+                                                       unsigned char* text, std::size_t n) noexcept;
 
 // The n plain bytes from the scratch area over the text, then the terminator.
 void copy_out(const unsigned char* scratch, unsigned char* text, std::size_t n) noexcept {
@@ -362,6 +382,13 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     const std::size_t n = announced_count(text);
     if (n == 0) return kCodecFailure;
     if (n <= kShortText) return unscramble_short(passphrase, text, n);
+    return unscramble_long(passphrase, text, n);
+}
+
+namespace {
+
+std::int32_t unscramble_long(const unsigned char* passphrase, unsigned char* text,
+                             std::size_t n) noexcept {
     // Unscrambling a shorter text in place would clear bytes past its end.
     if (!holds_bytes(text + kLengthHeaderSize, n)) return kCodecFailure;
     if (n <= kLargestStackScratchCount) {
@@ -377,6 +404,8 @@ std::int32_t unscramble_in_place_with_passphrase(const unsigned char* passphrase
     copy_out(scratch.bytes(), text, n);
     return 0;
 }
+
+}  // namespace
 
 ScratchMemory replace_scratch_memory(ScratchMemory memory) noexcept {
     const ScratchMemory previous = scratch_memory;

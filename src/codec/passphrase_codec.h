@@ -41,7 +41,10 @@ inline constexpr std::size_t kLargestStackScratchCount = 1024;
 // which is read whole but never past the terminator.  Bytes 0 to n of the
 // text are then cleared and the first n plain bytes copied over bytes 0 to
 // n - 1, so byte n terminates the plain text; bytes from n + 1 on are not
-// written.  Returns 0.  The text is read up to byte n + 3, and up to five
+// written.  Returns 0.  A payload of at most kShortText bytes without lead
+// bytes may instead be unscrambled straight over bytes 0 to n - 1 by a
+// kernel that reads all of it before it writes (unscramble_singles_fast),
+// with the same result.  The text is read up to byte n + 3, and up to five
 // bytes further only while the last sequence continues and no terminator
 // comes first; the fast paths load those bytes in whole aligned blocks of
 // vector width, as a C library's strlen does, never reaching a page that

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include <cstddef>
 #include <cstring>
 
 namespace velnotra {
@@ -22,13 +23,8 @@ constexpr ProfileTables kProfile2TablesValue = make_profile_tables(kProfile2Para
 constexpr ProfileTables kProfile3TablesValue = make_profile_tables(kProfile3Parameters);
 constexpr ProfileTables kProfile4TablesValue = make_profile_tables(kProfile4Parameters);
 
-// Profile 0's tables without their keys, one per value of K[3]'s low three
-// bits: per call only the keyed parts are filled in (fill_keyed_parts), not
-// the whole tables.  Without the keyed parts they are whole for the bytes
-// outside any sequence.
-struct PassphraseTableTemplates {
-    ProfileTables by_low_k3[8];
-};
+// Profile 0's templates: per call only the keyed parts are filled in
+// (fill_keyed_parts), not the whole tables.
 
 constexpr KeySet template_keys(unsigned low_k3) noexcept {
     KeySet keys{};
@@ -123,32 +119,40 @@ constexpr std::uint64_t position_xor_word(std::uint64_t keys, unsigned rotate_le
     return bytes & kPositions1To5;
 }
 
+// The payload bits of byte_map's lead bytes from 0xC0 on, eight bytes a
+// word: C0..DF have length 2, E0..EF 3, F0..F7 4, F8..FB 5 and FC..FF 6.
+constexpr std::uint64_t kPayloadBits[8] = {
+    0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte,
+    0x0Fu * kEveryByte, 0x0Fu * kEveryByte, 0x07u * kEveryByte, 0x0101010103030303u};
+
+// The keyed parts past byte_map: the lead XORs by nibbles and position_xor.
+void fill_keyed_xors_by_words(CodecTables& tables, const CodecProfile& profile,
+                              CodecDirection direction) noexcept {
+    const std::uint64_t not_k7 = (~unsigned{profile.keys[7]} & 0xFFu) * kEveryByte;
+    // By high nibble: C and D length 2, E length 3; by the low nibble of
+    // 0xF0..0xFF: 0..7 length 4, 8..B length 5, C..F length 6.
+    store_word(tables.lead_xor_high, 0);
+    store_word(tables.lead_xor_high + 8, not_k7 & 0x000F1F1F00000000u);
+    store_word(tables.lead_xor_f, not_k7 & kPayloadBits[6]);
+    store_word(tables.lead_xor_f + 8, not_k7 & kPayloadBits[7]);
+    // Profile 0's rotation, which the templates have too: every shift a
+    // constant.
+    store_word(tables.position_xor,
+               position_xor_word(key_word(profile.keys), kRotateLeftBy2, direction));
+}
+
 // What fill_keyed_parts computes, in eleven word stores.  A lead byte of
 // length L starts with its length bits alone set, so byte_map XORs it with
 // ~K[7] cut to its payload bits: 0x1F, 0x0F, 0x07, 0x03 or 0x01.
 void fill_keyed_parts_by_words(CodecTables& tables, const CodecProfile& profile,
                                CodecDirection direction) noexcept {
     const std::uint64_t not_k7 = (~unsigned{profile.keys[7]} & 0xFFu) * kEveryByte;
-    // byte_map from 0xC0 on, eight bytes a word: C0..DF have length 2,
-    // E0..EF 3, F0..F7 4, F8..FB 5 and FC..FF 6.
-    constexpr std::uint64_t kPayloadBits[8] = {
-        0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte, 0x1Fu * kEveryByte,
-        0x0Fu * kEveryByte, 0x0Fu * kEveryByte, 0x07u * kEveryByte, 0x0101010103030303u};
     for (unsigned word = 0; word < 8; ++word) {
         const unsigned first = 0xC0 + 8 * word;
         const std::uint64_t bytes = first * kEveryByte + 0x0706050403020100u;
         store_word(tables.byte_map + first, bytes ^ (not_k7 & kPayloadBits[word]));
     }
-    // By high nibble: C and D length 2, E length 3; by the low nibble of
-    // 0xF0..0xFF: 0..7 length 4, 8..B length 5, C..F length 6.
-    store_word(tables.lead_xor_high, 0);
-    store_word(tables.lead_xor_high + 8, not_k7 & 0x000F1F1F00000000u);
-    store_word(tables.lead_xor_f, not_k7 & (0x07u * kEveryByte));
-    store_word(tables.lead_xor_f + 8, not_k7 & kPayloadBits[7]);
-    // Profile 0's rotation, which the templates have too: every shift a
-    // constant.
-    store_word(tables.position_xor,
-               position_xor_word(key_word(profile.keys), kRotateLeftBy2, direction));
+    fill_keyed_xors_by_words(tables, profile, direction);
 }
 
 // Copies of whole tables in vector moves, unrolled, the last one
@@ -170,6 +174,46 @@ VELNOTRA_TARGET_SSE2 VELNOTRA_REALIGN_STACK void copy_tables_sse2(const CodecTab
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target + kLast),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + kLast)));
+}
+
+// The lead bytes 0xC0 to 0xFF, and the payload bits of each.
+struct LeadQuarter {
+    alignas(64) std::uint8_t bytes[64];
+    alignas(64) std::uint8_t payload_bits[64];
+};
+
+constexpr LeadQuarter make_lead_quarter() noexcept {
+    LeadQuarter quarter{};
+    for (unsigned i = 0; i < 64; ++i) {
+        quarter.bytes[i] = static_cast<std::uint8_t>(0xC0 + i);
+        quarter.payload_bits[i] = static_cast<std::uint8_t>(kPayloadBits[i / 8] >> (8 * (i % 8)));
+    }
+    return quarter;
+}
+
+constexpr LeadQuarter kLeadQuarter = make_lead_quarter();
+
+// The tables copied in 64-byte moves, with byte_map's lead bytes, the last
+// quarter of the map, made for the keys in a register and stored whole: the
+// AVX-512 kernels load the map and the rotation by quarters, and a load
+// that meets narrower stores waits for them to be written.
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK void copy_tables_avx512(
+    const CodecTables& from, unsigned not_k7, CodecTables& to) noexcept {
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    auto* target = reinterpret_cast<unsigned char*>(&to);
+    constexpr std::size_t kLast = kTablesSize - 64;
+    constexpr std::size_t kLeads = offsetof(CodecTables, byte_map) + 0xC0;
+#pragma GCC unroll 16
+    for (std::size_t at = 0; at < kLast; at += 64) {
+        if (at == kLeads) continue;
+        _mm512_storeu_si512(target + at, _mm512_loadu_si512(source + at));
+    }
+    _mm512_storeu_si512(target + kLast, _mm512_loadu_si512(source + kLast));
+    const __m512i leads =
+        _mm512_xor_si512(_mm512_load_si512(kLeadQuarter.bytes),
+                         _mm512_and_si512(_mm512_set1_epi8(static_cast<char>(not_k7)),
+                                          _mm512_load_si512(kLeadQuarter.payload_bits)));
+    _mm512_storeu_si512(target + kLeads, leads);
 }
 
 VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK void copy_tables_avx2(const CodecTables& from,
@@ -201,9 +245,7 @@ extern const ProfileTables kProfile2Tables = kProfile2TablesValue;
 extern const ProfileTables kProfile3Tables = kProfile3TablesValue;
 extern const ProfileTables kProfile4Tables = kProfile4TablesValue;
 
-namespace {
-const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
-}  // namespace
+extern const PassphraseTableTemplates kPassphraseTableTemplates = kPassphraseTableTemplatesValue;
 
 void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
                             bool single_byte_tables) noexcept {
@@ -216,9 +258,16 @@ void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
 }
 
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
-                                         CodecTables& tables) noexcept {
-    copy_codec_tables(template_for(kPassphraseTableTemplates, profile, direction), tables,
-                      cpu_features());
+                                         CodecTables& tables, unsigned features) noexcept {
+    const CodecTables& from = template_for(kPassphraseTableTemplates, profile, direction);
+#if VELNOTRA_X86
+    if (has_cpu_features(features, kCpuAvx512 | kCpuVbmi)) {
+        copy_tables_avx512(from, ~unsigned{profile.keys[7]} & 0xFFu, tables);
+        fill_keyed_xors_by_words(tables, profile, direction);
+        return;
+    }
+#endif
+    copy_codec_tables(from, tables, features);
     fill_keyed_parts_by_words(tables, profile, direction);
 }
 
@@ -364,6 +413,20 @@ constexpr bool every_template_maps_single_bytes() noexcept {
 
 }  // namespace profile_detail
 
+namespace profile_detail {
+
+constexpr bool low_k3_is_top_of_s() noexcept {
+    for (unsigned crc = 0; crc < 0x200; ++crc) {
+        const unsigned s = (crc - 3u) & 0xFFu;
+        if ((passphrase_key_set(static_cast<std::uint16_t>(crc))[3] & 7u) != s >> 5) return false;
+    }
+    return true;
+}
+
+}  // namespace profile_detail
+
+static_assert(profile_detail::low_k3_is_top_of_s(),
+              "the low three bits of a passphrase K[3] are the top three of s");
 static_assert(profile_detail::every_template_maps_single_bytes(),
               "profile 0's templates map the bytes outside any sequence without their keys");
 static_assert(profile_detail::templates_give_whole_tables(0x0000) &&

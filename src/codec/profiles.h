@@ -73,9 +73,11 @@ constexpr bool has_passphrase_parameters(const CodecProfile& profile) noexcept {
 // The tables of a profile with profile 0's parameters and any keys: a copy
 // of the template for its K[3], then the keyed parts (byte_map from 0xC0 on,
 // position_xor, lead_xor_high and lead_xor_f, about a hundred bytes) in a
-// few word stores.  What every profile-0 call costs beyond its payload.
+// few word stores, or with AVX-512 among the features (CpuFeature bits) a
+// copy in 64-byte moves whose lead bytes are made in a register.  What a
+// profile-0 call with lead bytes costs beyond its payload.
 void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirection direction,
-                                         CodecTables& tables) noexcept;
+                                         CodecTables& tables, unsigned features) noexcept;
 
 // Sets profile to profile 0 under passphrase_key_set(crc), field by field:
 // a profile built aside and copied in comes out as narrow stores read back
@@ -87,6 +89,20 @@ void build_passphrase_tables_at_run_time(const CodecProfile& profile, CodecDirec
 // KeySet's own tables, and nothing is built per call.
 void set_passphrase_profile(CodecProfile& profile, std::uint16_t crc,
                             bool single_byte_tables) noexcept;
+
+// Profile 0's tables without their keys, one per value of K[3]'s low three
+// bits (profiles.cpp): whole for the bytes outside any sequence.
+struct PassphraseTableTemplates {
+    ProfileTables by_low_k3[8];
+};
+extern const PassphraseTableTemplates kPassphraseTableTemplates;
+
+// The unscrambling template for passphrase_key_set(crc)'s K[3], whose low
+// three bits are the top three of s = crc - 3: the KeySet's own tables for
+// every byte below 0xC0, and nothing keyed in it.
+inline const CodecTables& passphrase_single_byte_tables(std::uint16_t crc) noexcept {
+    return kPassphraseTableTemplates.by_low_k3[((crc - 3u) & 0xFFu) >> 5].unscramble;
+}
 
 // to = from in the widest vector moves the features (CpuFeature bits) allow.
 void copy_codec_tables(const CodecTables& from, CodecTables& to, unsigned features) noexcept;

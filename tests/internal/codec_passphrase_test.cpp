@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/cpu_features.h"
 #include "check/crc.h"
@@ -328,25 +329,48 @@ TEST(PassphraseProfile, WrongPassphraseYieldsOtherBytesOfTheSameShape) {
     }
 }
 
+// The feature levels of the table copies: none, SSE2, AVX2 and AVX-512,
+// those of this processor.
+std::vector<unsigned> table_copy_levels() {
+    std::vector<unsigned> levels;
+    for (const unsigned level :
+         {0u, unsigned{velnotra::kCpuSse2}, unsigned{velnotra::kCpuSse2 | velnotra::kCpuAvx2},
+          unsigned{velnotra::kCpuSse2 | velnotra::kCpuAvx2 | velnotra::kCpuAvx512 |
+                   velnotra::kCpuVbmi}}) {
+        if (velnotra::has_cpu_features(velnotra::cpu_features(), level)) levels.push_back(level);
+    }
+    return levels;
+}
+
 // The tables built per call give exactly the tables of the definition, for
 // every one of the 256 passphrase KeySets and both directions, and for keys
 // no passphrase yields (K[7] with its top bits, K[1] to K[6] as the constant
-// profiles have them).
+// profiles have them), at every feature level, and stop at their end.
 void expect_built_tables_are_whole(const velnotra::CodecProfile& profile, unsigned label) {
-    for (const velnotra::CodecDirection direction :
-         {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
-        const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
-        velnotra::CodecTables built;
-        std::memset(&built, 0x5A, sizeof built);
-        velnotra::build_passphrase_tables_at_run_time(profile, direction, built);
-        ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << label;
-        ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << label;
-        ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << label;
-        ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << label;
-        ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << label;
-        ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << label;
-        ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << label;
-        ASSERT_EQ(built.rotate_left, expected.rotate_left) << label;
+    struct Guarded {
+        velnotra::CodecTables tables;
+        unsigned char after[64];
+    };
+    for (const unsigned level : table_copy_levels()) {
+        for (const velnotra::CodecDirection direction :
+             {velnotra::CodecDirection::kScramble, velnotra::CodecDirection::kUnscramble}) {
+            const velnotra::CodecTables expected = velnotra::make_codec_tables(profile, direction);
+            Guarded guarded;
+            std::memset(&guarded, 0x5A, sizeof guarded);
+            const velnotra::CodecTables& built = guarded.tables;
+            velnotra::build_passphrase_tables_at_run_time(profile, direction, guarded.tables,
+                                                          level);
+            const std::string where = std::to_string(label) + " at level " + std::to_string(level);
+            ASSERT_EQ(std::memcmp(built.byte_map, expected.byte_map, 256), 0) << where;
+            ASSERT_EQ(std::memcmp(built.rotate_map, expected.rotate_map, 256), 0) << where;
+            ASSERT_EQ(std::memcmp(built.position_xor, expected.position_xor, 8), 0) << where;
+            ASSERT_EQ(std::memcmp(built.rotate_low, expected.rotate_low, 16), 0) << where;
+            ASSERT_EQ(std::memcmp(built.rotate_high, expected.rotate_high, 16), 0) << where;
+            ASSERT_EQ(std::memcmp(built.lead_xor_high, expected.lead_xor_high, 16), 0) << where;
+            ASSERT_EQ(std::memcmp(built.lead_xor_f, expected.lead_xor_f, 16), 0) << where;
+            ASSERT_EQ(built.rotate_left, expected.rotate_left) << where;
+            for (const unsigned char byte : guarded.after) ASSERT_EQ(byte, 0x5A) << where;
+        }
     }
 }
 
@@ -383,9 +407,7 @@ TEST(Passphrase, TableCopyIsExactAtEveryFeatureLevel) {
     };
     const velnotra::CodecTables from = velnotra::make_codec_tables(
         velnotra::kProfile3Parameters, velnotra::CodecDirection::kUnscramble);
-    for (const unsigned level :
-         {0u, unsigned{velnotra::kCpuSse2}, unsigned{velnotra::kCpuSse2 | velnotra::kCpuAvx2}}) {
-        if (!velnotra::has_cpu_features(velnotra::cpu_features(), level)) continue;
+    for (const unsigned level : table_copy_levels()) {
         Guarded to;
         std::memset(&to, 0x5A, sizeof to);
         velnotra::copy_codec_tables(from, to.tables, level);

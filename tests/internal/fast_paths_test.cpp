@@ -504,17 +504,18 @@ void expect_in_place_at_every_offset(const char* passphrase, const velnotra::Cod
 
 // Short payloads of ASCII with one sequence at any place: before the count,
 // cut by it, or just past it, where it must not count.  Only the payloads
-// with a lead byte among their counted bytes need the KeySet's own tables.
-// A header that counts past the text's end is refused with the sequence
-// anywhere.
-TEST(ExportFastPaths, PassphraseUnscramblerFindsALeadByteAnywhere) {
+// with a lead byte among their counted bytes need the KeySet's own tables,
+// and a zero byte among them ends the text early, which is refused with the
+// text untouched, as is a header that counts past the text's end with the
+// sequence anywhere.
+TEST(ExportFastPaths, PassphraseUnscramblerFindsALeadOrZeroByteAnywhere) {
     const char* passphrase = "lead bytes";
     const velnotra::CodecProfile profile = velnotra::passphrase_profile(
         velnotra::key_set_for_passphrase(reinterpret_cast<const unsigned char*>(passphrase)));
     const std::string sequences[] = {
         velnotra_test::byte_string({0xC3, 0xA9}), velnotra_test::byte_string({0xE2, 0x82, 0xAC}),
         velnotra_test::byte_string({0xFC, 0x80, 0x81, 0x82, 0x83, 0x84}),
-        velnotra_test::byte_string({0xFF, 0xBF})};
+        velnotra_test::byte_string({0xFF, 0xBF}), std::string(1, '\0')};
     const std::size_t counts[] = {1,  2,  3,  4,  7,  8,  9,  15, 16,  17,  31,
                                   32, 33, 47, 48, 49, 63, 64, 65, 127, 128, 129};
     with_every_codec_kernel([&] {

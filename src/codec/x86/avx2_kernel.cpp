@@ -1,5 +1,6 @@
 // The AVX2 kernel: 32 bytes at a time, tables as 16-entry byte shuffles.
 #include "codec/kernel_bulk.h"
+#include "codec/kernel_short.h"
 
 #if VELNOTRA_X86
 
@@ -105,6 +106,12 @@ VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK std::size_t avx2_unscramble_bulk(
         return limit;
     const ShuffleBlock<Avx2Ops, CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_AVX2 VELNOTRA_REALIGN_STACK SinglesResult
+avx2_unscramble_singles(const CodecTables& tables, const unsigned char* payload, std::size_t count,
+                        unsigned char* out) noexcept {
+    return unscramble_singles_loading_first<Avx2Ops>(tables, payload, count, out);
 }
 
 }  // namespace velnotra

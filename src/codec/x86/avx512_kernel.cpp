@@ -721,6 +721,17 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble
     return avx512_unscramble_rest(profile, payload, count, present, out);
 }
 
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK SinglesResult
+avx512_unscramble_singles(const CodecTables& tables, const unsigned char* payload,
+                          std::size_t count, unsigned char* out) noexcept {
+    const bool done =
+        within_page(payload, count)
+            ? translate_short_text<CodecDirection::kUnscramble, true>(tables, payload, count, out)
+            : measure_short(payload, count) == count &&
+                  translate_short_text<CodecDirection::kUnscramble>(tables, payload, count, out);
+    return done ? SinglesResult::done : SinglesResult::refused;
+}
+
 #if defined(__x86_64__)
 namespace {
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/measure.h"
 #include "codec/codec_tables.h"
 #include "codec/kernel_short.h"
 
@@ -113,17 +114,7 @@ class ShortSingles {
     VELNOTRA_KERNEL_TARGET static bool run(const CodecTables& tables, const unsigned char* in,
                                            std::size_t limit, unsigned char* out) noexcept {
         if (limit == 0 || limit > kShortText) return false;
-        if (limit < kWidth / 2) return run_bytes(tables, in, limit, out);
-        // The bytes are checked before the rows of the map are loaded: text
-        // with lead bytes leaves at once, mostly after its first vector.
-        if (limit < kWidth) {
-            const std::size_t back = limit - kWidth / 2;
-            const Vec bytes = Ops::load_halves(in, in + back);
-            if (Ops::top_bits(lead_marks(bytes)) != 0) return false;
-            const Map map(tables);
-            Ops::store_halves(out, out + back, map(bytes));
-            return true;
-        }
+        if (limit < kWidth) return run_below_width(tables, in, limit, out);
         const std::size_t last = limit - kWidth;
         for (std::size_t i = 0; i < last; i += kWidth)
             if (Ops::top_bits(lead_marks(Ops::load(in + i))) != 0) return false;
@@ -131,6 +122,30 @@ class ShortSingles {
         const Map map(tables);
         for (std::size_t i = 0; i < last; i += kWidth) Ops::store(out + i, map(Ops::load(in + i)));
         Ops::store(out + last, map(Ops::load(in + last)));
+        return true;
+    }
+
+    // The same for a payload that may be unscrambled over the bytes just
+    // before it: every byte is loaded before any is stored, and a payload
+    // that ends before the limit is refused as one with a lead byte is,
+    // measured first so that no byte past its terminator is loaded.
+    VELNOTRA_KERNEL_TARGET static bool run_loading_first(const CodecTables& tables,
+                                                         const unsigned char* in, std::size_t limit,
+                                                         unsigned char* out) noexcept {
+        if (limit == 0 || limit > kShortText) return false;
+        if (measure_text_up_to(in, limit) < limit) return false;
+        if (limit < kWidth) return run_below_width(tables, in, limit, out);
+        // Whole vectors, the last one ending at the limit.
+        constexpr std::size_t kMost = kShortText / kWidth + 1;
+        Vec bytes[kMost];
+        const std::size_t vectors = (limit - 1) / kWidth + 1;
+        for (std::size_t k = 0; k < vectors; ++k) {
+            bytes[k] = Ops::load(in + (k + 1 < vectors ? k * kWidth : limit - kWidth));
+            if (Ops::top_bits(lead_marks(bytes[k])) != 0) return false;
+        }
+        const Map map(tables);
+        for (std::size_t k = 0; k < vectors; ++k)
+            Ops::store(out + (k + 1 < vectors ? k * kWidth : limit - kWidth), map(bytes[k]));
         return true;
     }
 
@@ -151,6 +166,22 @@ class ShortSingles {
         Vec low_nibble_;
     };
 
+    // Fewer than kWidth bytes: byte by byte, or two overlapping halves.  The
+    // bytes are checked before the rows of the map are loaded, so that text
+    // with lead bytes leaves at once, and each byte is read before any byte
+    // is written.
+    VELNOTRA_KERNEL_TARGET static bool run_below_width(const CodecTables& tables,
+                                                       const unsigned char* in, std::size_t limit,
+                                                       unsigned char* out) noexcept {
+        if (limit < kWidth / 2) return run_bytes(tables, in, limit, out);
+        const std::size_t back = limit - kWidth / 2;
+        const Vec bytes = Ops::load_halves(in, in + back);
+        if (Ops::top_bits(lead_marks(bytes)) != 0) return false;
+        const Map map(tables);
+        Ops::store_halves(out, out + back, map(bytes));
+        return true;
+    }
+
     // Bit 7 set for the bytes 0xC0 and above.
     VELNOTRA_KERNEL_TARGET static Vec lead_marks(Vec bytes) noexcept {
         return Ops::bit_and(bytes, Ops::add(bytes, bytes));
@@ -168,6 +199,17 @@ class ShortSingles {
         return true;
     }
 };
+
+// unscramble_singles_fast by ShortSingles::run_loading_first.
+template <class Ops>
+VELNOTRA_KERNEL_TARGET inline SinglesResult unscramble_singles_loading_first(
+    const CodecTables& tables, const unsigned char* payload, std::size_t count,
+    unsigned char* out) noexcept {
+    return ShortSingles<Ops, CodecDirection::kUnscramble>::run_loading_first(tables, payload, count,
+                                                                             out)
+               ? SinglesResult::done
+               : SinglesResult::refused;
+}
 
 }  // namespace
 }  // namespace velnotra

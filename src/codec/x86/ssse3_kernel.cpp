@@ -1,5 +1,6 @@
 // The SSSE3 kernel: 16 bytes at a time, tables as 16-entry byte shuffles.
 #include "codec/kernel_bulk.h"
+#include "codec/kernel_short.h"
 
 #if VELNOTRA_X86
 
@@ -92,6 +93,12 @@ VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK std::size_t ssse3_unscramble_bulk(
         return limit;
     const ShuffleBlock<Ssse3Ops, CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
+}
+
+VELNOTRA_TARGET_SSSE3 VELNOTRA_REALIGN_STACK SinglesResult
+ssse3_unscramble_singles(const CodecTables& tables, const unsigned char* payload, std::size_t count,
+                         unsigned char* out) noexcept {
+    return unscramble_singles_loading_first<Ssse3Ops>(tables, payload, count, out);
 }
 
 }  // namespace velnotra
