@@ -83,6 +83,14 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* 
     return walk_blocks<Avx2, false, true>(text, from, end, max_characters);
 }
 
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks,
+                                                                std::size_t count,
+                                                                const unsigned char* text,
+                                                                std::size_t max_characters,
+                                                                SettledRun& run) noexcept {
+    return settle_classified(blocks, count, text, max_characters, run, Avx2::popcount);
+}
+
 }  // namespace detail
 }  // namespace velnotra
 

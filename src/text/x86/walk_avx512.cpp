@@ -254,6 +254,53 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     return walk.result(text, measured, false);
 }
 
+// Sorts the 64 bytes at bytes into lead classes on the mask registers,
+// which store them straight to memory.
+VELNOTRA_KERNEL_TARGET inline void classify_into(const unsigned char* bytes,
+                                                 ClassifiedBlock& block) noexcept {
+    const __m512i v = _mm512_loadu_si512(bytes);
+    // FE and FF are characters of one byte.
+    const __mmask64 below_fe = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xFE)));
+    constexpr unsigned char kFirstOfLength[] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    for (std::size_t k = 0; k < 5; ++k)
+        block.at_least[k] = _mm512_mask_cmpge_epu8_mask(
+            below_fe, v, _mm512_set1_epi8(static_cast<char>(kFirstOfLength[k])));
+    block.unhandled = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xF8)));
+}
+
+// settle_blocks_avx2 from a block the check rejected, without checking it
+// again: blocks are sorted here in batches, and settled by the 32-byte
+// kernel's bit work, which runs faster there than compiled with AVX-512 at
+// hand.  The first batch is short, as a run of settled blocks in mostly
+// well-formed text is.
+VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text, std::size_t from,
+                                                      std::size_t end,
+                                                      std::size_t max_characters) noexcept {
+    constexpr std::size_t kBatch = 16;
+    std::size_t batch = 4;
+    SettledRun run{from, 0, 0, 0};
+    while (end - run.at >= 64) {
+        const std::size_t blocks_left = (end - run.at) / 64;
+        const std::size_t count = blocks_left < batch ? blocks_left : batch;
+        batch = kBatch;
+        ClassifiedBlock blocks[kBatch];
+        for (std::size_t i = 0; i < count; ++i) classify_into(text + run.at + 64 * i, blocks[i]);
+        const SettledEnd ended =
+            settle_classified_blocks_avx2(blocks, count, text, max_characters, run);
+        if (ended == SettledEnd::hand_back) return {run.at, run.characters, run.at};
+        if (ended == SettledEnd::stopped) break;
+    }
+    // Past the character the last block leaves running into the next.
+    const std::size_t at =
+        run.carry == 0
+            ? run.at
+            : run.at + 32 -
+                  static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(run.carry)));
+    if (at >= end) return {at, run.characters, end};
+    const BlockWalk rest = walk_blocks_avx2(text, at, end, max_characters - run.characters);
+    return {rest.index, run.characters + rest.characters, rest.stop};
+}
+
 }  // namespace
 
 // Reads whole aligned blocks: the first from before the text, the last past
@@ -370,7 +417,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, s
             const BlockWalk rest = walk_blocks_avx2(text, at, end, left);
             return {rest.index, characters + rest.characters, rest.stop};
         }
-        const BlockWalk settled = settle_blocks_avx2(text, at, end, left);
+        const BlockWalk settled = settle_blocks_avx512(text, at, end, left);
         characters += settled.characters;
         if (settled.stop != settled.index) return {settled.index, characters, settled.stop};
         at = settled.index;

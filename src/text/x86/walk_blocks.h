@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace velnotra {
 namespace detail {
@@ -36,6 +37,41 @@ BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::s
 // checking it again.
 BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                                     std::size_t max_characters) noexcept;
+// A 64-byte block sorted into lead classes, bit j for byte j:
+// at_least[k - 2] holds the bytes that begin a character of k bytes or
+// more (k = 2..6) when the walk reaches them, unhandled those of F8 and
+// above.
+struct ClassifiedBlock {
+    std::uint64_t at_least[5];
+    std::uint64_t unhandled;
+};
+
+// A run of settled blocks, kept from one batch of classified blocks to the
+// next: at is where the next block starts, carry the bytes of it that a
+// character from before claims (bits 0 to 4), clean the well-formed blocks
+// in a row that claim nothing past them.
+struct SettledRun {
+    std::size_t at;
+    std::size_t characters;
+    std::uint64_t carry;
+    std::size_t clean;
+};
+
+// Why settle_classified_blocks returned.
+enum class SettledEnd {
+    batch,      // every block of the batch taken
+    hand_back,  // enough clean blocks in a row for the check to take over
+    stopped,    // the next block holds more characters than the walk may take
+};
+
+// Settles the classified blocks that follow each other from run.at on, as
+// the settled loop of the block walk does, taking at most max_characters
+// characters in all.  Only bit work on the general registers, compiled
+// without AVX-512, so that the 64-bit masks stay there.
+SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks, std::size_t count,
+                                         const unsigned char* text, std::size_t max_characters,
+                                         SettledRun& run) noexcept;
+
 // Checks blocks with 64-byte vectors and leaves to the 32-byte kernel
 // the blocks the check rejects and the last bytes of a text.
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,

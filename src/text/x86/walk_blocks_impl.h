@@ -235,23 +235,59 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
 // goes in for this block and comes out for the next.  well_formed tells
 // whether the check would have passed the block: no lead byte claimed, none
 // of F8 and above.
+// The same for a block already sorted into at_least (classify_block) and
+// unhandled, its bytes of F8 and above.
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET inline std::size_t settled_block_characters(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t unhandled,
+    const unsigned char* bytes, std::uint64_t& carry, bool& well_formed,
+    Popcount popcount) noexcept {
+    const std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
+    well_formed = unhandled == 0 && (leads & claimed) == 0;
+    return 64 - popcount(static_cast<std::uint32_t>(claimed)) -
+           popcount(static_cast<std::uint32_t>(claimed >> 32));
+}
+
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     const typename Ops::Vector (&v)[kVectors], const unsigned char* bytes, std::uint64_t& carry,
     bool& well_formed) noexcept {
+    static_assert(kVectors * Ops::kWidth == 64);
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
-    const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
-    well_formed = unhandled == 0 && (leads & claimed) == 0;
-    return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
-           Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
+    return settled_block_characters(at_least, unhandled, bytes, carry, well_formed, Ops::popcount);
 }
 
 // Settled blocks in a row that must be well-formed before the check takes
 // over again: in malformed text most blocks hold a fault, and a check that
 // fails on every other block costs more than settling them.
 inline constexpr std::size_t kCleanBlocks = 4;
+
+// The settled loop over blocks sorted beforehand (settle_classified_blocks_avx2).
+template <typename Popcount>
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBlock* blocks,
+                                                    std::size_t count, const unsigned char* text,
+                                                    std::size_t max_characters, SettledRun& run,
+                                                    Popcount popcount) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t at_least[kLongestClaim + 1];
+        at_least[0] = at_least[1] = ~std::uint64_t{0};
+        for (std::size_t length = 2; length <= kLongestClaim; ++length)
+            at_least[length] = blocks[i].at_least[length - 2];
+        std::uint64_t carry = run.carry;
+        bool well_formed;
+        const std::size_t taken = settled_block_characters(
+            at_least, blocks[i].unhandled, text + run.at, carry, well_formed, popcount);
+        if (max_characters - run.characters < taken) return SettledEnd::stopped;
+        run.characters += taken;
+        run.at += 64;
+        run.carry = carry;
+        run.clean = well_formed && carry == 0 ? run.clean + 1 : 0;
+        if (run.clean == kCleanBlocks) return SettledEnd::hand_back;
+    }
+    return SettledEnd::batch;
+}
 
 // The claims of `reach` bytes past a block boundary as carry bits.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
