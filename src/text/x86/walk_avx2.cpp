@@ -83,6 +83,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* 
     return walk_blocks<Avx2, false, true>(text, from, end, max_characters);
 }
 
+#if defined(__x86_64__)
 VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks,
                                                                 std::size_t count,
                                                                 const unsigned char* text,
@@ -90,6 +91,7 @@ VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const Classified
                                                                 SettledRun& run) noexcept {
     return settle_classified(blocks, count, text, max_characters, run, Avx2::popcount);
 }
+#endif
 
 }  // namespace detail
 }  // namespace velnotra

@@ -254,6 +254,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     return walk.result(text, measured, false);
 }
 
+#if defined(__x86_64__)
 // Sorts the 64 bytes at bytes into lead classes on the mask registers,
 // which store them straight to memory.
 VELNOTRA_KERNEL_TARGET inline void classify_into(const unsigned char* bytes,
@@ -300,6 +301,14 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
     const BlockWalk rest = walk_blocks_avx2(text, at, end, max_characters - run.characters);
     return {rest.index, run.characters + rest.characters, rest.stop};
 }
+
+constexpr auto settle_rejected_blocks = settle_blocks_avx512;
+#else
+// The 32-bit build settles faster with the 32-byte kernel alone: its
+// 64-bit bit work runs on pairs of registers, and the batches of masks
+// only add loads to it.
+constexpr auto settle_rejected_blocks = settle_blocks_avx2;
+#endif
 
 }  // namespace
 
@@ -417,7 +426,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, s
             const BlockWalk rest = walk_blocks_avx2(text, at, end, left);
             return {rest.index, characters + rest.characters, rest.stop};
         }
-        const BlockWalk settled = settle_blocks_avx512(text, at, end, left);
+        const BlockWalk settled = settle_rejected_blocks(text, at, end, left);
         characters += settled.characters;
         if (settled.stop != settled.index) return {settled.index, characters, settled.stop};
         at = settled.index;

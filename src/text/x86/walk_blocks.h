@@ -67,7 +67,7 @@ enum class SettledEnd {
 // Settles the classified blocks that follow each other from run.at on, as
 // the settled loop of the block walk does, taking at most max_characters
 // characters in all.  Only bit work on the general registers, compiled
-// without AVX-512, so that the 64-bit masks stay there.
+// without AVX-512, so that the 64-bit masks stay there; 64-bit builds only.
 SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks, std::size_t count,
                                          const unsigned char* text, std::size_t max_characters,
                                          SettledRun& run) noexcept;
