@@ -89,7 +89,9 @@ VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const Classified
                                                                 const unsigned char* text,
                                                                 std::size_t max_characters,
                                                                 SettledRun& run) noexcept {
-    return settle_classified(blocks, count, text, max_characters, run, Avx2::popcount);
+    return settle_classified(blocks, count, text, max_characters, run, [](std::uint64_t bits) {
+        return static_cast<std::size_t>(__builtin_popcountll(bits));
+    });
 }
 #endif
 

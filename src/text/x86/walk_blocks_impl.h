@@ -236,17 +236,17 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
 // whether the check would have passed the block: no lead byte claimed, none
 // of F8 and above.
 // The same for a block already sorted into at_least (classify_block) and
-// unhandled, its bytes of F8 and above.
-template <typename Popcount>
+// unhandled, its bytes of F8 and above; popcount64 counts the bits of a
+// 64-bit mask.
+template <typename Popcount64>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_block_characters(
     const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t unhandled,
     const unsigned char* bytes, std::uint64_t& carry, bool& well_formed,
-    Popcount popcount) noexcept {
+    Popcount64 popcount64) noexcept {
     const std::uint64_t leads = at_least[2] & ~carry;
     const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
     well_formed = unhandled == 0 && (leads & claimed) == 0;
-    return 64 - popcount(static_cast<std::uint32_t>(claimed)) -
-           popcount(static_cast<std::uint32_t>(claimed >> 32));
+    return 64 - popcount64(claimed);
 }
 
 template <typename Ops, std::size_t kVectors>
@@ -256,7 +256,11 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     static_assert(kVectors * Ops::kWidth == 64);
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
-    return settled_block_characters(at_least, unhandled, bytes, carry, well_formed, Ops::popcount);
+    return settled_block_characters(
+        at_least, unhandled, bytes, carry, well_formed, [](std::uint64_t bits) {
+            return Ops::popcount(static_cast<std::uint32_t>(bits)) +
+                   Ops::popcount(static_cast<std::uint32_t>(bits >> 32));
+        });
 }
 
 // Settled blocks in a row that must be well-formed before the check takes
@@ -265,28 +269,39 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
 inline constexpr std::size_t kCleanBlocks = 4;
 
 // The settled loop over blocks sorted beforehand (settle_classified_blocks_avx2).
-template <typename Popcount>
+// The run is kept in locals, which the compiler cannot keep in registers
+// across the stores through text's type.
+template <typename Popcount64>
 VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBlock* blocks,
                                                     std::size_t count, const unsigned char* text,
                                                     std::size_t max_characters, SettledRun& run,
-                                                    Popcount popcount) noexcept {
+                                                    Popcount64 popcount64) noexcept {
+    SettledRun walk = run;
+    SettledEnd ended = SettledEnd::batch;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint64_t at_least[kLongestClaim + 1];
         at_least[0] = at_least[1] = ~std::uint64_t{0};
         for (std::size_t length = 2; length <= kLongestClaim; ++length)
             at_least[length] = blocks[i].at_least[length - 2];
-        std::uint64_t carry = run.carry;
+        std::uint64_t carry = walk.carry;
         bool well_formed;
         const std::size_t taken = settled_block_characters(
-            at_least, blocks[i].unhandled, text + run.at, carry, well_formed, popcount);
-        if (max_characters - run.characters < taken) return SettledEnd::stopped;
-        run.characters += taken;
-        run.at += 64;
-        run.carry = carry;
-        run.clean = well_formed && carry == 0 ? run.clean + 1 : 0;
-        if (run.clean == kCleanBlocks) return SettledEnd::hand_back;
+            at_least, blocks[i].unhandled, text + walk.at, carry, well_formed, popcount64);
+        if (max_characters - walk.characters < taken) {
+            ended = SettledEnd::stopped;
+            break;
+        }
+        walk.characters += taken;
+        walk.at += 64;
+        walk.carry = carry;
+        walk.clean = well_formed && carry == 0 ? walk.clean + 1 : 0;
+        if (walk.clean == kCleanBlocks) {
+            ended = SettledEnd::hand_back;
+            break;
+        }
     }
-    return SettledEnd::batch;
+    run = walk;
+    return ended;
 }
 
 // The claims of `reach` bytes past a block boundary as carry bits.
