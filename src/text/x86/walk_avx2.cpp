@@ -84,12 +84,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* 
 }
 
 #if defined(__x86_64__)
-VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks,
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch,
                                                                 std::size_t count,
                                                                 const unsigned char* text,
                                                                 std::size_t max_characters,
                                                                 SettledRun& run) noexcept {
-    return settle_classified(blocks, count, text, max_characters, run, [](std::uint64_t bits) {
+    return settle_classified(batch, count, text, max_characters, run, [](std::uint64_t bits) {
         return static_cast<std::size_t>(__builtin_popcountll(bits));
     });
 }

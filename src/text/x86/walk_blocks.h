@@ -37,13 +37,19 @@ BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::s
 // checking it again.
 BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                                     std::size_t max_characters) noexcept;
-// A 64-byte block sorted into lead classes, bit j for byte j:
-// at_least[k - 2] holds the bytes that begin a character of k bytes or
-// more (k = 2..6) when the walk reaches them, unhandled those of F8 and
-// above.
-struct ClassifiedBlock {
-    std::uint64_t at_least[5];
-    std::uint64_t unhandled;
+// Up to kBlocks blocks of 64 bytes that follow each other, sorted into
+// lead classes, bit j of a mask for byte j of its block: at_least[k - 2]
+// holds the bytes that begin a character of k bytes or more (k = 2..6)
+// when the walk reaches them, unhandled those of F8 and above.  claimed
+// and spill are each block settled as if nothing claimed into it: the
+// bytes the characters of that walk claim, and those they claim of the
+// next block (carry bits).
+struct ClassifiedBatch {
+    static constexpr std::size_t kBlocks = 16;
+    alignas(64) std::uint64_t at_least[5][kBlocks];
+    alignas(64) std::uint64_t unhandled[kBlocks];
+    alignas(64) std::uint64_t claimed[kBlocks];
+    alignas(64) std::uint64_t spill[kBlocks];
 };
 
 // A run of settled blocks, kept from one batch of classified blocks to the
@@ -64,11 +70,11 @@ enum class SettledEnd {
     stopped,    // the next block holds more characters than the walk may take
 };
 
-// Settles the classified blocks that follow each other from run.at on, as
-// the settled loop of the block walk does, taking at most max_characters
+// Settles the first count blocks of a batch, from run.at on, as the
+// settled loop of the block walk does, taking at most max_characters
 // characters in all.  Only bit work on the general registers, compiled
 // without AVX-512, so that the 64-bit masks stay there; 64-bit builds only.
-SettledEnd settle_classified_blocks_avx2(const ClassifiedBlock* blocks, std::size_t count,
+SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch, std::size_t count,
                                          const unsigned char* text, std::size_t max_characters,
                                          SettledRun& run) noexcept;
 

@@ -268,33 +268,42 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
 // fails on every other block costs more than settling them.
 inline constexpr std::size_t kCleanBlocks = 4;
 
-// The settled loop over blocks sorted beforehand (settle_classified_blocks_avx2).
-// The run is kept in locals, which the compiler cannot keep in registers
-// across the stores through text's type.
+// The settled loop over blocks sorted and settled beforehand
+// (settle_classified_blocks_avx2): only a block that the walk enters where
+// its own settling does not is settled again, with the carry.
 template <typename Popcount64>
-VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBlock* blocks,
-                                                    std::size_t count, const unsigned char* text,
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBatch& batch, std::size_t count,
+                                                    const unsigned char* text,
                                                     std::size_t max_characters, SettledRun& run,
                                                     Popcount64 popcount64) noexcept {
     SettledRun walk = run;
     SettledEnd ended = SettledEnd::batch;
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t at_least[kLongestClaim + 1];
-        at_least[0] = at_least[1] = ~std::uint64_t{0};
-        for (std::size_t length = 2; length <= kLongestClaim; ++length)
-            at_least[length] = blocks[i].at_least[length - 2];
-        std::uint64_t carry = walk.carry;
-        bool well_formed;
-        const std::size_t taken = settled_block_characters(
-            at_least, blocks[i].unhandled, text + walk.at, carry, well_formed, popcount64);
+        const std::uint64_t carry = walk.carry;
+        std::uint64_t claimed = batch.claimed[i];
+        std::uint64_t spill = batch.spill[i];
+        if ((claimed & (carry + 1)) != 0) {
+            std::uint64_t at_least[kLongestClaim + 1];
+            at_least[0] = at_least[1] = ~std::uint64_t{0};
+            for (std::size_t length = 2; length <= kLongestClaim; ++length)
+                at_least[length] = batch.at_least[length - 2][i];
+            std::uint64_t leads;
+            claimed = settle_block(at_least, carry, leads);
+            spill = spill_of(text + walk.at, leads);
+        } else {
+            claimed |= carry;
+        }
+        const std::size_t taken = 64 - popcount64(claimed);
         if (max_characters - walk.characters < taken) {
             ended = SettledEnd::stopped;
             break;
         }
+        const bool well_formed =
+            batch.unhandled[i] == 0 && (batch.at_least[0][i] & ~carry & claimed) == 0;
         walk.characters += taken;
         walk.at += 64;
-        walk.carry = carry;
-        walk.clean = well_formed && carry == 0 ? walk.clean + 1 : 0;
+        walk.carry = spill;
+        walk.clean = well_formed && spill == 0 ? walk.clean + 1 : 0;
         if (walk.clean == kCleanBlocks) {
             ended = SettledEnd::hand_back;
             break;
