@@ -71,19 +71,12 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx2(const unsigned char* text, std
     return walk_blocks<Avx2>(text, from, end, max_characters);
 }
 
-VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from,
-                                                    std::size_t end,
-                                                    std::size_t max_characters) noexcept {
-    return walk_blocks<Avx2, true>(text, from, end, max_characters);
-}
-
 VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* text,
                                                            std::size_t from, std::size_t end,
                                                            std::size_t max_characters) noexcept {
-    return walk_blocks<Avx2, false, true>(text, from, end, max_characters);
+    return walk_blocks<Avx2, true>(text, from, end, max_characters);
 }
 
-#if defined(__x86_64__)
 VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch,
                                                                 std::size_t count,
                                                                 const unsigned char* text,
@@ -93,7 +86,6 @@ VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const Classified
         return static_cast<std::size_t>(__builtin_popcountll(bits));
     });
 }
-#endif
 
 }  // namespace detail
 }  // namespace velnotra

@@ -254,7 +254,6 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     return walk.result(text, measured, false);
 }
 
-#if defined(__x86_64__)
 // Sorts block i of a batch, the 64 bytes at bytes, into lead classes on
 // the mask registers, which store them straight to memory.
 VELNOTRA_KERNEL_TARGET inline void classify_into(const unsigned char* bytes, std::size_t i,
@@ -314,12 +313,13 @@ VELNOTRA_KERNEL_TARGET inline void settle_lanes(ClassifiedBatch& batch, std::siz
     _mm512_storeu_si512(&batch.spill[first], reinterpret_cast<__m512i>(lane_spill(a, leads)));
 }
 
-// settle_blocks_avx2 from a block the check rejected, without checking it
-// again: blocks are sorted and settled here in batches, eight side by side
-// in the lanes of a vector, and walked in order by the 32-byte kernel's bit
-// work, which runs faster there than compiled with AVX-512 at hand.  The
-// first batch is short, as a run of settled blocks in mostly well-formed
-// text is.
+// The settled loop of the block walk from a block the check rejected,
+// without checking it again; it returns where the check would take over
+// again, with stop at that place (below end) when it does so.  Blocks are
+// sorted and settled here in batches, eight side by side in the lanes of a
+// vector, and walked in order by the 32-byte kernel's bit work, which runs
+// faster there than compiled with AVX-512 at hand.  The first batch is
+// short, as a run of settled blocks in mostly well-formed text is.
 VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text, std::size_t from,
                                                       std::size_t end,
                                                       std::size_t max_characters) noexcept {
@@ -348,14 +348,6 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
     const BlockWalk rest = walk_blocks_avx2(text, at, end, max_characters - run.characters);
     return {rest.index, run.characters + rest.characters, rest.stop};
 }
-
-constexpr auto settle_rejected_blocks = settle_blocks_avx512;
-#else
-// The 32-bit build settles faster with the 32-byte kernel alone: its
-// 64-bit bit work runs on pairs of registers, and the batches of masks
-// only add loads to it.
-constexpr auto settle_rejected_blocks = settle_blocks_avx2;
-#endif
 
 }  // namespace
 
@@ -473,7 +465,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, s
             const BlockWalk rest = walk_blocks_avx2(text, at, end, left);
             return {rest.index, characters + rest.characters, rest.stop};
         }
-        const BlockWalk settled = settle_rejected_blocks(text, at, end, left);
+        const BlockWalk settled = settle_blocks_avx512(text, at, end, left);
         characters += settled.characters;
         if (settled.stop != settled.index) return {settled.index, characters, settled.stop};
         at = settled.index;

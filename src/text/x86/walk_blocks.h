@@ -29,10 +29,6 @@ BlockWalk walk_blocks_sse2(const unsigned char* text, std::size_t from, std::siz
                            std::size_t max_characters) noexcept;
 BlockWalk walk_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                            std::size_t max_characters) noexcept;
-// walk_blocks_avx2, but returning where it would check blocks again, with
-// stop at that place (below end) when it does so.
-BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
-                             std::size_t max_characters) noexcept;
 // walk_blocks_avx2 from a block that a check rejected, settled without
 // checking it again.
 BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
@@ -73,7 +69,7 @@ enum class SettledEnd {
 // Settles the first count blocks of a batch, from run.at on, as the
 // settled loop of the block walk does, taking at most max_characters
 // characters in all.  Only bit work on the general registers, compiled
-// without AVX-512, so that the 64-bit masks stay there; 64-bit builds only.
+// without AVX-512, so that the 64-bit masks stay there.
 SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch, std::size_t count,
                                          const unsigned char* text, std::size_t max_characters,
                                          SettledRun& run) noexcept;

@@ -401,11 +401,9 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
 // claimed in the next; then the check takes over again.  So malformed text and random bytes stay in
 // blocks too, and the checked loop stays as lean as for well-formed text alone.
 //
-// With kHandBack, the walk returns where the check would take over again,
-// with stop at that place, so that a caller with a faster check of its own
-// can go on from there.  With kSettleFirst, the walk starts at a block the
-// caller's check rejected, which it settles without checking it again.
-template <typename Ops, bool kHandBack = false, bool kSettleFirst = false>
+// With kSettleFirst, the walk starts at a block the caller's check
+// rejected, which it settles without checking it again.
+template <typename Ops, bool kSettleFirst = false>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
     using Vector = typename Ops::Vector;
@@ -479,7 +477,6 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             clean = well_formed && carry == 0 ? clean + 1 : 0;
             if (clean == kCleanBlocks) break;
         }
-        if (kHandBack && !stopped && clean == kCleanBlocks) return {at, characters, at};
         if (carry != 0) break;
     }
 
