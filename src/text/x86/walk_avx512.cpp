@@ -297,7 +297,7 @@ VELNOTRA_KERNEL_TARGET inline Lanes lane_spill(const Lanes (&a)[5], Lanes leads)
 VELNOTRA_KERNEL_TARGET inline void settle_lanes(ClassifiedBatch& batch, std::size_t first,
                                                 std::size_t count) noexcept {
     const __mmask8 lanes =
-        count - first >= 8 ? 0xFF : static_cast<__mmask8>((1u << (count - first)) - 1);
+        static_cast<__mmask8>(count - first >= 8 ? 0xFFu : (1u << (count - first)) - 1);
     Lanes a[5];
     for (std::size_t k = 0; k < 5; ++k)
         a[k] = reinterpret_cast<Lanes>(_mm512_maskz_loadu_epi64(lanes, &batch.at_least[k][first]));
