@@ -327,8 +327,13 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
     std::size_t batch = 8;
     SettledRun run{from, 0, 0, 0};
     while (end - run.at >= 64) {
+        // A block holds ten characters at least (of six bytes, and the
+        // first bytes claimed from before), so a walk that may take only a
+        // few more needs no more blocks than they fill.
         const std::size_t blocks_left = (end - run.at) / 64;
-        const std::size_t count = blocks_left < batch ? blocks_left : batch;
+        const std::size_t blocks_wanted = 1 + (max_characters - run.characters) / 10;
+        std::size_t count = blocks_left < batch ? blocks_left : batch;
+        if (blocks_wanted < count) count = blocks_wanted;
         batch = kBatch;
         ClassifiedBatch blocks;
         for (std::size_t i = 0; i < count; ++i) classify_into(text + run.at + 64 * i, i, blocks);
