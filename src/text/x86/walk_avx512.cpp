@@ -325,7 +325,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
                                                       std::size_t max_characters) noexcept {
     constexpr std::size_t kBatch = ClassifiedBatch::kBlocks;
     std::size_t batch = 8;
-    SettledRun run{from, 0, 0, 0};
+    SettledRun run{from, 0, 0, 0, 0};
     while (end - run.at >= 64) {
         // A block holds ten characters at least (of six bytes, and the
         // first bytes claimed from before), so a walk that may take only a
@@ -341,7 +341,11 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
         const SettledEnd ended =
             settle_classified_blocks_avx2(blocks, count, text, max_characters, run);
         if (ended == SettledEnd::hand_back) return {run.at, run.characters, run.at};
-        if (ended == SettledEnd::stopped) break;
+        if (ended == SettledEnd::stopped) {
+            const std::size_t left = max_characters - run.characters;
+            return {run.at + nth_set_bit(~run.claimed, left, Avx512::popcount), max_characters,
+                    end};
+        }
     }
     // Past the character the last block leaves running into the next.
     const std::size_t at =

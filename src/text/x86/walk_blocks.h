@@ -57,6 +57,9 @@ struct SettledRun {
     std::size_t characters;
     std::uint64_t carry;
     std::size_t clean;
+    // Once the walk stops for lack of characters: the claimed bytes of the
+    // block at at, in which it stops.
+    std::uint64_t claimed;
 };
 
 // Why settle_classified_blocks returned.

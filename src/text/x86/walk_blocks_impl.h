@@ -295,6 +295,7 @@ VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBatch& batch
         }
         const std::size_t taken = 64 - popcount64(claimed);
         if (max_characters - walk.characters < taken) {
+            walk.claimed = claimed;
             ended = SettledEnd::stopped;
             break;
         }
