@@ -470,15 +470,21 @@ TEST_P(WalkKernel, StretchesOfMalformedTextMatchTheReference) {
 // the walk stood on them, would take it past the place where the character
 // really ends, so the next block cannot be taken as if nothing claimed into
 // it.  Every lead length, on every place around the boundaries of the
-// first blocks.
+// first blocks, and at the end of each later block, in the batches of
+// blocks that the widest kernel settles side by side.
 TEST_P(WalkKernel, ClaimsIntoTheNextBlockOverLeads) {
     use(GetParam());
     const velnotra::TextScan& scan = velnotra::text_scan();
     const unsigned char leads[] = {0xC3, 0xE4, 0xF0, 0xF8, 0xFC};
     const unsigned char claimed[] = {0xFC, 0xF0, 0xE4, 0xC3, 0xFD, 0x61};
     std::mt19937 random(16);
-    std::string bytes = make_bytes(Flavour::dense_malformed, 260, random);
-    for (std::size_t place = 50; place < 200; ++place) {
+    std::string bytes = make_bytes(Flavour::dense_malformed, 1300, random);
+    std::vector<std::size_t> places;
+    for (std::size_t place = 50; place < 200; ++place) places.push_back(place);
+    for (std::size_t boundary = 4 * 64; boundary < 1280; boundary += 64)
+        for (std::size_t place = boundary - 6; place <= boundary + 1; ++place)
+            places.push_back(place);
+    for (const std::size_t place : places) {
         for (unsigned char lead : leads) {
             for (std::size_t rotate = 0; rotate < sizeof claimed; ++rotate) {
                 std::string text = bytes;

@@ -71,16 +71,20 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx2(const unsigned char* text, std
     return walk_blocks<Avx2>(text, from, end, max_characters);
 }
 
-VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from,
-                                                    std::size_t end,
-                                                    std::size_t max_characters) noexcept {
-    return walk_blocks<Avx2, true>(text, from, end, max_characters);
-}
-
 VELNOTRA_KERNEL_TARGET BlockWalk walk_rejected_blocks_avx2(const unsigned char* text,
                                                            std::size_t from, std::size_t end,
                                                            std::size_t max_characters) noexcept {
-    return walk_blocks<Avx2, false, true>(text, from, end, max_characters);
+    return walk_blocks<Avx2, true>(text, from, end, max_characters);
+}
+
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch,
+                                                                std::size_t count,
+                                                                const unsigned char* text,
+                                                                std::size_t max_characters,
+                                                                SettledRun& run) noexcept {
+    return settle_classified(batch, count, text, max_characters, run, [](std::uint64_t bits) {
+        return static_cast<std::size_t>(__builtin_popcountll(bits));
+    });
 }
 
 }  // namespace detail

@@ -254,6 +254,110 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart stopped_at(
     return walk.result(text, measured, false);
 }
 
+// Sorts block i of a batch, the 64 bytes at bytes, into lead classes on
+// the mask registers, which store them straight to memory.
+VELNOTRA_KERNEL_TARGET inline void classify_into(const unsigned char* bytes, std::size_t i,
+                                                 ClassifiedBatch& batch) noexcept {
+    const __m512i v = _mm512_loadu_si512(bytes);
+    // FE and FF are characters of one byte.
+    const __mmask64 below_fe = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xFE)));
+    constexpr unsigned char kFirstOfLength[] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    for (std::size_t k = 0; k < 5; ++k)
+        batch.at_least[k][i] = _mm512_mask_cmpge_epu8_mask(
+            below_fe, v, _mm512_set1_epi8(static_cast<char>(kFirstOfLength[k])));
+    batch.unhandled[i] = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0xF8)));
+}
+
+// Eight 64-bit masks, one per block, in the lanes of a vector.  Plain
+// vector arithmetic: the unmasked shift and logic intrinsics start from an
+// undefined vector that GCC 12's -Wmaybe-uninitialized flags.
+using Lanes = std::uint64_t __attribute__((vector_size(64)));
+
+// The bytes that the characters beginning at leads claim in their own
+// block, in each lane, given the blocks' at_least masks a[0..4] (lengths 2
+// to 6): a lead of k bytes is in a[0] to a[k - 2], and those masks
+// shifted by one to k - 1 places cover its claim.
+VELNOTRA_KERNEL_TARGET inline Lanes lane_claims(const Lanes (&a)[5], Lanes leads) noexcept {
+    return (leads << 1) | ((leads & a[1]) << 2) | ((leads & a[2]) << 3) | ((leads & a[3]) << 4) |
+           ((leads & a[4]) << 5);
+}
+
+// The same claims past the block, as carry bits for the next: shifted
+// right instead, by 63 down to 59 places.  Of the leads the walk reaches,
+// only the last can claim past its block.
+VELNOTRA_KERNEL_TARGET inline Lanes lane_spill(const Lanes (&a)[5], Lanes leads) noexcept {
+    return (leads >> 63) | ((leads & a[1]) >> 62) | ((leads & a[2]) >> 61) |
+           ((leads & a[3]) >> 60) | ((leads & a[4]) >> 59);
+}
+
+// settle_block for eight blocks of a batch from block `first` on, each as
+// if nothing claimed into it, side by side in the lanes of one vector: the
+// rounds go on until every lane has settled.  Lanes past count hold no
+// leads.
+VELNOTRA_KERNEL_TARGET inline void settle_lanes(ClassifiedBatch& batch, std::size_t first,
+                                                std::size_t count) noexcept {
+    const __mmask8 lanes =
+        static_cast<__mmask8>(count - first >= 8 ? 0xFFu : (1u << (count - first)) - 1);
+    Lanes a[5];
+    for (std::size_t k = 0; k < 5; ++k)
+        a[k] = reinterpret_cast<Lanes>(_mm512_maskz_loadu_epi64(lanes, &batch.at_least[k][first]));
+    Lanes leads = a[0];
+    Lanes claimed = lane_claims(a, leads);
+    while (_mm512_test_epi64_mask(reinterpret_cast<__m512i>(leads),
+                                  reinterpret_cast<__m512i>(claimed)) != 0) {
+        // Leads nothing claims are reached; what they claim is not.
+        leads &= ~lane_claims(a, leads & ~claimed);
+        claimed = lane_claims(a, leads);
+    }
+    _mm512_storeu_si512(&batch.claimed[first], reinterpret_cast<__m512i>(claimed));
+    _mm512_storeu_si512(&batch.spill[first], reinterpret_cast<__m512i>(lane_spill(a, leads)));
+}
+
+// The settled loop of the block walk from a block the check rejected,
+// without checking it again; it returns where the check would take over
+// again, with stop at that place (below end) when it does so.  Blocks are
+// sorted and settled here in batches, eight side by side in the lanes of a
+// vector, and walked in order by the 32-byte kernel's bit work, which runs
+// faster there than compiled with AVX-512 at hand.  The first batch is
+// short, as a run of settled blocks in mostly well-formed text is.
+VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text, std::size_t from,
+                                                      std::size_t end,
+                                                      std::size_t max_characters) noexcept {
+    constexpr std::size_t kBatch = ClassifiedBatch::kBlocks;
+    std::size_t batch = 8;
+    SettledRun run{from, 0, 0, 0, 0};
+    while (end - run.at >= 64) {
+        // A block holds ten characters at least (of six bytes, and the
+        // first bytes claimed from before), so a walk that may take only a
+        // few more needs no more blocks than they fill.
+        const std::size_t blocks_left = (end - run.at) / 64;
+        const std::size_t blocks_wanted = 1 + (max_characters - run.characters) / 10;
+        std::size_t count = blocks_left < batch ? blocks_left : batch;
+        if (blocks_wanted < count) count = blocks_wanted;
+        batch = kBatch;
+        ClassifiedBatch blocks;
+        for (std::size_t i = 0; i < count; ++i) classify_into(text + run.at + 64 * i, i, blocks);
+        for (std::size_t first = 0; first < count; first += 8) settle_lanes(blocks, first, count);
+        const SettledEnd ended =
+            settle_classified_blocks_avx2(blocks, count, text, max_characters, run);
+        if (ended == SettledEnd::hand_back) return {run.at, run.characters, run.at};
+        if (ended == SettledEnd::stopped) {
+            const std::size_t left = max_characters - run.characters;
+            return {run.at + nth_set_bit(~run.claimed, left, Avx512::popcount), max_characters,
+                    end};
+        }
+    }
+    // Past the character the last block leaves running into the next.
+    const std::size_t at =
+        run.carry == 0
+            ? run.at
+            : run.at + 32 -
+                  static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(run.carry)));
+    if (at >= end) return {at, run.characters, end};
+    const BlockWalk rest = walk_blocks_avx2(text, at, end, max_characters - run.characters);
+    return {rest.index, run.characters + rest.characters, rest.stop};
+}
+
 }  // namespace
 
 // Reads whole aligned blocks: the first from before the text, the last past
@@ -370,7 +474,7 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, s
             const BlockWalk rest = walk_blocks_avx2(text, at, end, left);
             return {rest.index, characters + rest.characters, rest.stop};
         }
-        const BlockWalk settled = settle_blocks_avx2(text, at, end, left);
+        const BlockWalk settled = settle_blocks_avx512(text, at, end, left);
         characters += settled.characters;
         if (settled.stop != settled.index) return {settled.index, characters, settled.stop};
         at = settled.index;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace velnotra {
 namespace detail {
@@ -28,14 +29,54 @@ BlockWalk walk_blocks_sse2(const unsigned char* text, std::size_t from, std::siz
                            std::size_t max_characters) noexcept;
 BlockWalk walk_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                            std::size_t max_characters) noexcept;
-// walk_blocks_avx2, but returning where it would check blocks again, with
-// stop at that place (below end) when it does so.
-BlockWalk settle_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
-                             std::size_t max_characters) noexcept;
 // walk_blocks_avx2 from a block that a check rejected, settled without
 // checking it again.
 BlockWalk walk_rejected_blocks_avx2(const unsigned char* text, std::size_t from, std::size_t end,
                                     std::size_t max_characters) noexcept;
+// Up to kBlocks blocks of 64 bytes that follow each other, sorted into
+// lead classes, bit j of a mask for byte j of its block: at_least[k - 2]
+// holds the bytes that begin a character of k bytes or more (k = 2..6)
+// when the walk reaches them, unhandled those of F8 and above.  claimed
+// and spill are each block settled as if nothing claimed into it: the
+// bytes the characters of that walk claim, and those they claim of the
+// next block (carry bits).
+struct ClassifiedBatch {
+    static constexpr std::size_t kBlocks = 16;
+    alignas(64) std::uint64_t at_least[5][kBlocks];
+    alignas(64) std::uint64_t unhandled[kBlocks];
+    alignas(64) std::uint64_t claimed[kBlocks];
+    alignas(64) std::uint64_t spill[kBlocks];
+};
+
+// A run of settled blocks, kept from one batch of classified blocks to the
+// next: at is where the next block starts, carry the bytes of it that a
+// character from before claims (bits 0 to 4), clean the well-formed blocks
+// in a row that claim nothing past them.
+struct SettledRun {
+    std::size_t at;
+    std::size_t characters;
+    std::uint64_t carry;
+    std::size_t clean;
+    // Once the walk stops for lack of characters: the claimed bytes of the
+    // block at at, in which it stops.
+    std::uint64_t claimed;
+};
+
+// Why settle_classified_blocks returned.
+enum class SettledEnd {
+    batch,      // every block of the batch taken
+    hand_back,  // enough clean blocks in a row for the check to take over
+    stopped,    // the next block holds more characters than the walk may take
+};
+
+// Settles the first count blocks of a batch, from run.at on, as the
+// settled loop of the block walk does, taking at most max_characters
+// characters in all.  Only bit work on the general registers, compiled
+// without AVX-512, so that the 64-bit masks stay there.
+SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch, std::size_t count,
+                                         const unsigned char* text, std::size_t max_characters,
+                                         SettledRun& run) noexcept;
+
 // Checks blocks with 64-byte vectors and leaves to the 32-byte kernel
 // the blocks the check rejects and the last bytes of a text.
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,

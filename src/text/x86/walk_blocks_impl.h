@@ -235,23 +235,84 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
 // goes in for this block and comes out for the next.  well_formed tells
 // whether the check would have passed the block: no lead byte claimed, none
 // of F8 and above.
+// The same for a block already sorted into at_least (classify_block) and
+// unhandled, its bytes of F8 and above; popcount64 counts the bits of a
+// 64-bit mask.
+template <typename Popcount64>
+VELNOTRA_KERNEL_TARGET inline std::size_t settled_block_characters(
+    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t unhandled,
+    const unsigned char* bytes, std::uint64_t& carry, bool& well_formed,
+    Popcount64 popcount64) noexcept {
+    const std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
+    well_formed = unhandled == 0 && (leads & claimed) == 0;
+    return 64 - popcount64(claimed);
+}
+
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     const typename Ops::Vector (&v)[kVectors], const unsigned char* bytes, std::uint64_t& carry,
     bool& well_formed) noexcept {
+    static_assert(kVectors * Ops::kWidth == 64);
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
-    const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
-    well_formed = unhandled == 0 && (leads & claimed) == 0;
-    return kVectors * Ops::kWidth - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
-           Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
+    return settled_block_characters(
+        at_least, unhandled, bytes, carry, well_formed, [](std::uint64_t bits) {
+            return Ops::popcount(static_cast<std::uint32_t>(bits)) +
+                   Ops::popcount(static_cast<std::uint32_t>(bits >> 32));
+        });
 }
 
 // Settled blocks in a row that must be well-formed before the check takes
 // over again: in malformed text most blocks hold a fault, and a check that
 // fails on every other block costs more than settling them.
 inline constexpr std::size_t kCleanBlocks = 4;
+
+// The settled loop over blocks sorted and settled beforehand
+// (settle_classified_blocks_avx2): only a block that the walk enters where
+// its own settling does not is settled again, with the carry.
+template <typename Popcount64>
+VELNOTRA_KERNEL_TARGET SettledEnd settle_classified(const ClassifiedBatch& batch, std::size_t count,
+                                                    const unsigned char* text,
+                                                    std::size_t max_characters, SettledRun& run,
+                                                    Popcount64 popcount64) noexcept {
+    SettledRun walk = run;
+    SettledEnd ended = SettledEnd::batch;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t carry = walk.carry;
+        std::uint64_t claimed = batch.claimed[i];
+        std::uint64_t spill = batch.spill[i];
+        if ((claimed & (carry + 1)) != 0) {
+            std::uint64_t at_least[kLongestClaim + 1];
+            at_least[0] = at_least[1] = ~std::uint64_t{0};
+            for (std::size_t length = 2; length <= kLongestClaim; ++length)
+                at_least[length] = batch.at_least[length - 2][i];
+            std::uint64_t leads;
+            claimed = settle_block(at_least, carry, leads);
+            spill = spill_of(text + walk.at, leads);
+        } else {
+            claimed |= carry;
+        }
+        const std::size_t taken = 64 - popcount64(claimed);
+        if (max_characters - walk.characters < taken) {
+            walk.claimed = claimed;
+            ended = SettledEnd::stopped;
+            break;
+        }
+        const bool well_formed =
+            batch.unhandled[i] == 0 && (batch.at_least[0][i] & ~carry & claimed) == 0;
+        walk.characters += taken;
+        walk.at += 64;
+        walk.carry = spill;
+        walk.clean = well_formed && spill == 0 ? walk.clean + 1 : 0;
+        if (walk.clean == kCleanBlocks) {
+            ended = SettledEnd::hand_back;
+            break;
+        }
+    }
+    run = walk;
+    return ended;
+}
 
 // The claims of `reach` bytes past a block boundary as carry bits.
 VELNOTRA_KERNEL_TARGET inline std::uint64_t carry_of_reach(std::size_t reach) noexcept {
@@ -341,11 +402,9 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_short_blocks(const unsigned char* text, st
 // claimed in the next; then the check takes over again.  So malformed text and random bytes stay in
 // blocks too, and the checked loop stays as lean as for well-formed text alone.
 //
-// With kHandBack, the walk returns where the check would take over again,
-// with stop at that place, so that a caller with a faster check of its own
-// can go on from there.  With kSettleFirst, the walk starts at a block the
-// caller's check rejected, which it settles without checking it again.
-template <typename Ops, bool kHandBack = false, bool kSettleFirst = false>
+// With kSettleFirst, the walk starts at a block the caller's check
+// rejected, which it settles without checking it again.
+template <typename Ops, bool kSettleFirst = false>
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::size_t from,
                                              std::size_t end, std::size_t max_characters) noexcept {
     using Vector = typename Ops::Vector;
@@ -419,7 +478,6 @@ VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks(const unsigned char* text, std::siz
             clean = well_formed && carry == 0 ? clean + 1 : 0;
             if (clean == kCleanBlocks) break;
         }
-        if (kHandBack && !stopped && clean == kCleanBlocks) return {at, characters, at};
         if (carry != 0) break;
     }
 
