@@ -235,20 +235,6 @@ VELNOTRA_KERNEL_TARGET inline std::uint64_t settle_block_after(
 // goes in for this block and comes out for the next.  well_formed tells
 // whether the check would have passed the block: no lead byte claimed, none
 // of F8 and above.
-// The same for a block already sorted into at_least (classify_block) and
-// unhandled, its bytes of F8 and above; popcount64 counts the bits of a
-// 64-bit mask.
-template <typename Popcount64>
-VELNOTRA_KERNEL_TARGET inline std::size_t settled_block_characters(
-    const std::uint64_t (&at_least)[kLongestClaim + 1], std::uint64_t unhandled,
-    const unsigned char* bytes, std::uint64_t& carry, bool& well_formed,
-    Popcount64 popcount64) noexcept {
-    const std::uint64_t leads = at_least[2] & ~carry;
-    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
-    well_formed = unhandled == 0 && (leads & claimed) == 0;
-    return 64 - popcount64(claimed);
-}
-
 template <typename Ops, std::size_t kVectors>
 VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     const typename Ops::Vector (&v)[kVectors], const unsigned char* bytes, std::uint64_t& carry,
@@ -256,11 +242,11 @@ VELNOTRA_KERNEL_TARGET inline std::size_t settled_characters(
     static_assert(kVectors * Ops::kWidth == 64);
     std::uint64_t at_least[kLongestClaim + 1];
     const std::uint64_t unhandled = classify_block<Ops>(v, at_least);
-    return settled_block_characters(
-        at_least, unhandled, bytes, carry, well_formed, [](std::uint64_t bits) {
-            return Ops::popcount(static_cast<std::uint32_t>(bits)) +
-                   Ops::popcount(static_cast<std::uint32_t>(bits >> 32));
-        });
+    const std::uint64_t leads = at_least[2] & ~carry;
+    const std::uint64_t claimed = settle_block_after(at_least, bytes, carry);
+    well_formed = unhandled == 0 && (leads & claimed) == 0;
+    return 64 - Ops::popcount(static_cast<std::uint32_t>(claimed)) -
+           Ops::popcount(static_cast<std::uint32_t>(claimed >> 32));
 }
 
 // Settled blocks in a row that must be well-formed before the check takes
