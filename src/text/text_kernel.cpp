@@ -113,9 +113,14 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
 // line, so that its callers' short paths set up no frame for it.
 [[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
                                                std::size_t max_characters) noexcept {
-    const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
+    detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
+#if defined(__x86_64__)
+    if (start.end == detail::StartEnd::mixed)
+        start = detail::continue_text_walk_avx512(text, limit, max_characters, start.index,
+                                                  start.characters);
+#endif
     const std::size_t end =
-        start.ended
+        start.end == detail::StartEnd::ended
             ? start.measured
             : start.measured + measure_text_up_to(text + start.measured, limit - start.measured);
     const std::size_t left = max_characters - start.characters;

@@ -258,6 +258,33 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
     }
 }
 
+// One byte that ends a run of well-formed blocks, written over every place
+// of a well-formed text of several blocks: bytes that claim five bytes or
+// none, a stray continuation byte, a lead that claims a byte no
+// continuation byte, an ASCII byte that cuts a character short, and a zero
+// byte, which ends the text there.  The walk from the text's start checks
+// runs of such blocks without looking at each one on its own.
+TEST_P(WalkKernel, OneFaultAtEveryPlaceOfWellFormedText) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(8);
+    const std::string well_formed = make_bytes(Flavour::utf8, 800, random);
+    for (const unsigned char fault : {0xF8, 0xFB, 0xFC, 0xFF, 0x80, 0xC3, 0x61, 0x00}) {
+        for (std::size_t place = 0; place < well_formed.size(); ++place) {
+            std::string bytes = well_formed;
+            bytes[place] = static_cast<char>(fault);
+            GuardedBuffer terminated = GuardedBuffer::text(bytes);
+            terminated.make_read_only();
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{300}}) {
+                expect_walk_text(
+                    scan, terminated.bytes(), SIZE_MAX, maximum,
+                    hex(std::string(1, static_cast<char>(fault))) + " at " + std::to_string(place));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // The walk from a text's start to its terminator or a limit, which the
 // vector kernels measure as they walk, on texts whose terminator is the last
 // readable byte: every limit around the block boundaries and the end, with

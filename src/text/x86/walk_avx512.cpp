@@ -137,6 +137,38 @@ VELNOTRA_KERNEL_TARGET inline bool any_in_last_3(__mmask64 mask) noexcept {
 }
 #endif
 
+// block_errors for the runs of take_mixed_runs, with a zero byte among the
+// faults: bit 7 is set in each byte of the result that is claimed but no
+// continuation byte, or the other way round, or F8 and above, or zero.
+// continuations gets 80 for each continuation byte of v, 0 for the others.
+VELNOTRA_KERNEL_TARGET inline __m512i run_faults(__m512i v, __m512i previous,
+                                                 __m512i& continuations) noexcept {
+    const __m512i claimed = _mm512_ternarylogic_epi32(
+        Avx512::saturating_sub(Avx512::shifted<1>(v, previous), 0x40),
+        Avx512::saturating_sub(Avx512::shifted<2>(v, previous), 0x60),
+        Avx512::saturating_sub(Avx512::shifted<3>(v, previous), 0x70), 0xFE);
+    // Bit 7 set and bit 6, bit 7 of v + v, clear: v & ~(v + v) & 80 (0x08).
+    continuations = _mm512_ternarylogic_epi32(_mm512_add_epi8(v, v), v,
+                                              _mm512_set1_epi8(static_cast<char>(0x80)), 0x08);
+    // v - 1 wraps a zero byte round to FF: F7 and above are zero and F8 on.
+    const __m512i zero_or_unhandled =
+        Avx512::saturating_sub(_mm512_add_epi8(v, _mm512_set1_epi8(-1)), 0x77);
+    // (claimed ^ continuations) | zero_or_unhandled (0xBE).
+    return _mm512_ternarylogic_epi32(claimed, continuations, zero_or_unhandled, 0xBE);
+}
+
+// The sum of the eight 64-bit lanes of v, which is below 2^32.  The
+// extracts are the masked ones: GCC 12 flags the undefined vector of the
+// others.
+VELNOTRA_KERNEL_TARGET inline std::uint32_t lane_sum(__m512i v) noexcept {
+    const __m256i half = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, v, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+    const __m128i quarter =
+        _mm_add_epi64(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_add_epi64(quarter, _mm_unpackhi_epi64(quarter, quarter))));
+}
+
 // The walk through checked blocks that start_text_walk_avx512 is, kept
 // between blocks: at is where the next block starts.
 struct FusedWalk {
@@ -212,6 +244,48 @@ struct FusedWalk {
         }
     }
 
+    // Takes blocks with bytes of 80 and above, from at on while it is a
+    // multiple of 64 past text's alignment (so inside a page), while the
+    // check passes them, up to limit and max_characters, in runs of up to 16
+    // blocks: a run moves no mask to the general registers, finds the
+    // terminator among the check's faults and counts continuation bytes in
+    // a vector.  Stops at a block the check or the terminator stops, the
+    // main loop's to take or not, or after a run whose last block is ASCII.
+    VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT void take_mixed_runs(
+        const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
+        constexpr std::size_t kRun = 16;
+        for (;;) {
+            const std::size_t fit = (max_characters - characters) / 64;
+            std::size_t blocks = (limit - at) / 64;
+            if (fit < blocks) blocks = fit;
+            if (blocks > kRun) blocks = kRun;
+            if (blocks < 2) return;
+            // Each lane sums 80 for every continuation byte of its eight.
+            __m512i sums = _mm512_setzero_si512();
+            __m512i before = previous;
+            const unsigned char* const from = text + at;
+            const unsigned char* const to = from + 64 * blocks;
+            const unsigned char* block = from;
+            for (; block != to; block += 64) {
+                const __m512i v = _mm512_load_si512(block);
+                __m512i continuations;
+                if (any_of(Avx512::high_bits(run_faults(v, before, continuations)))) break;
+                sums =
+                    _mm512_add_epi64(sums, _mm512_sad_epu8(continuations, _mm512_setzero_si512()));
+                before = v;
+            }
+            if (block == from) return;
+            const auto taken = static_cast<std::size_t>(block - from);
+            // At most 16 * 64 * 80 in all.
+            characters += taken - lane_sum(sums) / 0x80;
+            at += taken;
+            previous = before;
+            const __mmask64 high = Avx512::high_bits(before);
+            previous_claims_none = !any_in_last_3(high);
+            if (block != to || !any_of(high)) return;
+        }
+    }
+
     // Whether the last bytes of previous claim nothing, found out if need be.
     VELNOTRA_KERNEL_TARGET bool claims_none() const noexcept {
         return previous_claims_none || !Avx512::any_high_in_last_3(previous);
@@ -222,7 +296,7 @@ struct FusedWalk {
     VELNOTRA_KERNEL_TARGET TextStart result(const unsigned char* text, std::size_t measured,
                                             bool ended) const noexcept {
         const std::size_t index = previous_claims_none ? at : at + reach_past(text, 0, at);
-        return {index, characters, measured, ended};
+        return {index, characters, measured, ended ? StartEnd::ended : StartEnd::open};
     }
 };
 
@@ -358,38 +432,22 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
     return {rest.index, run.characters + rest.characters, rest.stop};
 }
 
-}  // namespace
-
-// Reads whole aligned blocks: the first from before the text, the last past
-// its terminator, each inside the page of a byte the walk needs.
-VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
-    const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
-    // A limit of 0 reads nothing, not even the first byte.
-    if (limit == 0) return {0, 0, 0, true};
-    const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
-    const __m512i first = _mm512_load_si512(text - skip);
-    const std::uint64_t first_zeros =
-        static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
-    FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
-    if (first_zeros != 0) {
-        const std::size_t length = first_bit(first_zeros);
-        if (limit < length) return {0, 0, limit, true};
-        walk.take_last(first, skip, skip + length, max_characters);
-        return walk.result(text, length, true);
-    }
-    if (limit < 64 - skip) return walk.result(text, 0, false);
-    // The bytes before the text, cleared, claim nothing and are not counted.
-    const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
-    const __m512i cleared = _mm512_and_si512(first, keep);
-    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
-        return stopped_at(walk, text, 64 - skip, limit);
-    const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
-    // The two builds check blocks in the orders that measure faster on
-    // each: the 64-bit one tests masks on the general registers, and tells
-    // a terminator before it checks; the 32-bit one, short of vector
-    // registers, tests masks where they are made and tells a terminator from
-    // a rejected block only once the test of both fails.
 #if defined(__x86_64__)
+// Mixed text is checked in runs of blocks from this many bytes into a text
+// on: in a shorter one the terminator would end a run at once.
+inline constexpr std::size_t kMixedRunsFrom = 192;
+
+// The 64-bit build's loop over the blocks of a text after its first, which
+// walk has taken.  With kMixedRuns, blocks with bytes of 80 and above are
+// checked in runs; without, the walk stops at the block after such a one
+// once a text proves long enough, for continue_text_walk_avx512 to take
+// over: the start walk, which short texts end in, then sets up no frame for
+// the runs.
+template <bool kMixedRuns>
+[[gnu::always_inline]] VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart
+checked_blocks(FusedWalk& walk, const unsigned char* text, std::size_t limit,
+               std::size_t max_characters) noexcept {
+    const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
     while (limit - walk.at >= 64) {
         const __m512i v = _mm512_load_si512(text + walk.at);
         const __mmask64 high = Avx512::high_bits(v);
@@ -414,8 +472,64 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         const bool taken = any_of(high) ? walk.take<false>(v, high, 0, max_characters)
                                         : walk.take<true>(v, high, 0, max_characters);
         if (!taken) return stopped_at(walk, text, walk.at + 64, limit);
+        if (any_of(high)) {
+            if constexpr (kMixedRuns) {
+                walk.take_mixed_runs(text, limit, max_characters);
+            } else if (walk.at >= kMixedRunsFrom) {
+                return {walk.at, walk.characters, walk.at, StartEnd::mixed};
+            }
+        }
     }
+    return walk.result(text, walk.at, false);
+}
+
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart
+continue_text_walk_avx512(const unsigned char* text, std::size_t limit, std::size_t max_characters,
+                          std::size_t at, std::size_t characters) noexcept {
+    const __m512i previous = _mm512_load_si512(text + at - 64);
+    FusedWalk walk{at, characters, previous, !Avx512::any_high_in_last_3(previous)};
+    walk.take_mixed_runs(text, limit, max_characters);
+    return checked_blocks<true>(walk, text, limit, max_characters);
+}
+#endif
+
+// Reads whole aligned blocks: the first from before the text, the last past
+// its terminator, each inside the page of a byte the walk needs.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
+    const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
+    // A limit of 0 reads nothing, not even the first byte.
+    if (limit == 0) return {0, 0, 0, StartEnd::ended};
+    const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
+    const __m512i first = _mm512_load_si512(text - skip);
+    const std::uint64_t first_zeros =
+        static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
+    FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
+    if (first_zeros != 0) {
+        const std::size_t length = first_bit(first_zeros);
+        if (limit < length) return {0, 0, limit, StartEnd::ended};
+        walk.take_last(first, skip, skip + length, max_characters);
+        return walk.result(text, length, true);
+    }
+    if (limit < 64 - skip) return walk.result(text, 0, false);
+    // The bytes before the text, cleared, claim nothing and are not counted.
+    const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
+    const __m512i cleared = _mm512_and_si512(first, keep);
+    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
+        return stopped_at(walk, text, 64 - skip, limit);
+#if defined(__x86_64__)
+    // The two builds check blocks in the orders that measure faster on
+    // each: the 64-bit one tests masks on the general registers, and tells
+    // a terminator before it checks; the 32-bit one, short of vector
+    // registers, tests masks where they are made and tells a terminator from
+    // a rejected block only once the test of both fails.
+    return checked_blocks<false>(walk, text, limit, max_characters);
 #else
+    const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
     while (limit - walk.at >= 64) {
         const __m512i v = _mm512_load_si512(text + walk.at);
         // Signed, zero and 80 and above are the bytes at or below zero.

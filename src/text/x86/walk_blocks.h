@@ -82,13 +82,23 @@ SettledEnd settle_classified_blocks_avx2(const ClassifiedBatch& batch, std::size
 BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from, std::size_t end,
                              std::size_t max_characters) noexcept;
 
+// Why the walk from the start of a text stopped.
+enum class StartEnd : unsigned char {
+    open,   // at a block it could not take, or for lack of characters
+    ended,  // at the end: measured is the length up to limit
+    // At the aligned block at index, after blocks with bytes of 80 and
+    // above, for continue_text_walk_avx512 to go on from there (a character
+    // before index may claim bytes of that block).
+    mixed,
+};
+
 // How far the walk from the start of a text got while it measured the text
 // in the same blocks.
 struct TextStart {
     std::size_t index;       // a place the walk from 0 reaches
     std::size_t characters;  // the characters it stepped over to get there
     std::size_t measured;    // the first bytes, below limit, known to hold no zero byte
-    bool ended;              // measured is the length up to limit: the walk's end
+    StartEnd end;
 };
 
 // The start of walk_characters(text, 0, min(length, limit), max_characters),
@@ -98,6 +108,15 @@ struct TextStart {
 // at and beyond limit, read inside those blocks, decide nothing.
 TextStart start_text_walk_avx512(const unsigned char* text, std::size_t limit,
                                  std::size_t max_characters) noexcept;
+
+#if defined(__x86_64__)
+// The start walk from where it stopped with StartEnd::mixed, at and
+// characters its index and characters: the same walk, with the blocks of bytes of 80
+// and above checked in runs, which measures faster on long mixed texts.
+TextStart continue_text_walk_avx512(const unsigned char* text, std::size_t limit,
+                                    std::size_t max_characters, std::size_t at,
+                                    std::size_t characters) noexcept;
+#endif
 
 }  // namespace detail
 }  // namespace velnotra
