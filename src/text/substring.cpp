@@ -30,11 +30,11 @@ void copy_characters(const unsigned char* text, std::int32_t start, std::int32_t
     if (end > length) end = length;
 
     // The old string is cleared up to (not including) its terminator: the
-    // copy overwrites its first bytes, so only what lies past the copy is
-    // filled with zero bytes (the buffer never overlaps the text).
-    const std::size_t old_length = scan_length(out);
+    // copy overwrites its first bytes, measuring them as it goes, so only
+    // what lies past the copy is filled with zero bytes after it (the
+    // buffer never overlaps the text).
     const std::size_t copied = end - begin;
-    std::memcpy(out, text + begin, copied);
+    const std::size_t old_length = scan_copy_over(out, text + begin, copied);
     if (old_length > copied) std::memset(out + copied, 0, old_length - copied);
 }
 

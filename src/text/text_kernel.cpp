@@ -1,5 +1,7 @@
 #include "text/text_kernel.h"
 
+#include <cstring>
+
 #include "base/cpu_features.h"
 #include "base/kernel_table.h"
 #include "base/measure.h"
@@ -32,6 +34,12 @@ CharacterWalk plain_walk_text(const unsigned char* text, std::size_t limit,
     return walk_characters(text, 0, bounded_length(text, limit), max_characters);
 }
 
+std::size_t plain_copy_over(unsigned char* out, const unsigned char* from, std::size_t n) noexcept {
+    const std::size_t old_length = text_length(out);
+    std::memcpy(out, from, n);
+    return old_length;
+}
+
 struct TextKernelEntry {
     TextScan scan;
     unsigned required_features;  // CpuFeature bits
@@ -39,8 +47,8 @@ struct TextKernelEntry {
     bool built;
 };
 
-constexpr TextScan kReferenceScan{plain_length, plain_length_up_to, plain_walk, plain_walk_text,
-                                  trim_blanks_portable};
+constexpr TextScan kReferenceScan{plain_length,    plain_length_up_to,   plain_walk,
+                                  plain_walk_text, trim_blanks_portable, plain_copy_over};
 
 #if VELNOTRA_X86
 
@@ -53,6 +61,13 @@ std::size_t library_length(const unsigned char* text) noexcept {
 
 std::size_t library_length_up_to(const unsigned char* text, std::size_t limit) noexcept {
     return measure_text_up_to(text, limit);
+}
+
+std::size_t library_copy_over(unsigned char* out, const unsigned char* from,
+                              std::size_t n) noexcept {
+    const std::size_t old_length = measure_text(out);
+    std::memcpy(out, from, n);
+    return old_length;
 }
 
 using BlockWalker = detail::BlockWalk (*)(const unsigned char*, std::size_t, std::size_t,
@@ -154,19 +169,19 @@ constexpr auto kWideWalkText = short_or_measuring_walk;
 
 constexpr TextKernelEntry kSse2{
     {library_length, library_length_up_to, block_walk<detail::walk_blocks_sse2>,
-     measured_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2},
+     measured_walk<detail::walk_blocks_sse2>, detail::trim_blanks_sse2, library_copy_over},
     kCpuSse2,
     "sse2",
     true};
 constexpr TextKernelEntry kAvx2{
     {library_length, library_length_up_to, block_walk<detail::walk_blocks_avx2>,
-     measured_walk<detail::walk_blocks_avx2>, detail::trim_blanks_sse2},
+     measured_walk<detail::walk_blocks_avx2>, detail::trim_blanks_sse2, library_copy_over},
     kCpuSse2 | kCpuAvx2 | kCpuPopcnt,
     "avx2",
     true};
 constexpr TextKernelEntry kAvx512{
     {library_length, library_length_up_to, block_walk<walk_blocks_wide>, kWideWalkText,
-     detail::trim_blanks_sse2},
+     detail::trim_blanks_sse2, detail::copy_over_avx512},
     kCpuSse2 | kCpuAvx2 | kCpuPopcnt | kCpuAvx512,
     "avx512",
     true};
@@ -199,6 +214,7 @@ TrimFunction choose_trim() noexcept {
 
 using TrimInUse = DispatchedFunction<bool(const unsigned char*, unsigned char*), choose_trim>;
 
+using detail::CopyOverInUse;
 using detail::LengthInUse;
 using detail::LengthUpToInUse;
 using detail::WalkInUse;
@@ -220,11 +236,14 @@ decltype(TextScan::walk) choose_walk() noexcept {
 decltype(TextScan::walk_text) choose_walk_text() noexcept {
     return chosen_scan().walk_text;
 }
+decltype(TextScan::copy_over) choose_copy_over() noexcept {
+    return chosen_scan().copy_over;
+}
 }  // namespace detail
 
 TextScan text_scan() noexcept {
-    return {LengthInUse::current(), LengthUpToInUse::current(), WalkInUse::current(),
-            WalkTextInUse::current(), TrimInUse::current()};
+    return {LengthInUse::current(),   LengthUpToInUse::current(), WalkInUse::current(),
+            WalkTextInUse::current(), TrimInUse::current(),       CopyOverInUse::current()};
 }
 
 bool trim_blanks(const unsigned char* text, unsigned char* out) noexcept {
@@ -253,6 +272,7 @@ bool force_text_kernel(TextKernel kernel) noexcept {
     WalkInUse::use(scan.walk);
     WalkTextInUse::use(scan.walk_text);
     TrimInUse::use(scan.trim);
+    CopyOverInUse::use(scan.copy_over);
     return true;
 }
 
@@ -262,6 +282,7 @@ void reset_text_kernel() noexcept {
     WalkInUse::reset();
     WalkTextInUse::reset();
     TrimInUse::reset();
+    CopyOverInUse::reset();
 }
 
 TextKernel text_kernel_in_use() noexcept {

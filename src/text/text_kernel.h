@@ -47,6 +47,11 @@ struct TextScan {
                                std::size_t max_characters) noexcept;
     // trim_blanks of trim.h, with its results and its bounds.
     bool (*trim)(const unsigned char* text, unsigned char* out) noexcept;
+    // Copies the n bytes at from over the first n bytes of out, which must
+    // not overlap them, and returns the length of the string that out held
+    // before.  Reads no more than those n bytes of from, and of out those n
+    // bytes and any up to the old string's terminator past them.
+    std::size_t (*copy_over)(unsigned char* out, const unsigned char* from, std::size_t n) noexcept;
 };
 
 // The operations of the kernel in use.
@@ -67,6 +72,10 @@ using WalkInUse =
 using WalkTextInUse =
     DispatchedFunction<CharacterWalk(const unsigned char*, std::size_t, std::size_t),
                        choose_walk_text>;
+decltype(TextScan::copy_over) choose_copy_over() noexcept;
+using CopyOverInUse =
+    DispatchedFunction<std::size_t(unsigned char*, const unsigned char*, std::size_t),
+                       choose_copy_over>;
 }  // namespace detail
 
 // The operations of text_scan() one at a time, for the callers that need
@@ -85,6 +94,10 @@ inline CharacterWalk scan_walk(const unsigned char* text, std::size_t from, std:
 inline CharacterWalk scan_walk_text(const unsigned char* text, std::size_t limit,
                                     std::size_t max_characters) noexcept {
     return detail::WalkTextInUse::call(text, limit, max_characters);
+}
+inline std::size_t scan_copy_over(unsigned char* out, const unsigned char* from,
+                                  std::size_t n) noexcept {
+    return detail::CopyOverInUse::call(out, from, n);
 }
 
 const char* text_kernel_name(TextKernel kernel) noexcept;

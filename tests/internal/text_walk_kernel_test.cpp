@@ -5,6 +5,7 @@
 // terminator, faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -440,6 +441,36 @@ TEST_P(WalkKernel, SubstringMatchesTheReference) {
             }
         }
     });
+}
+
+// copy_over from bytes that end at a guard page into an old string whose
+// terminator is the last byte before one: the old string ends at every
+// place below n, at n and past it, with zero bytes after its terminator in
+// the blocks the copy overwrites, which must not count, and the bytes past
+// the copy left as they were.  The bytes copied hold zero bytes as well,
+// which end nothing.
+TEST_P(WalkKernel, CopyOverMeasuresTheOldStringItOverwrites) {
+    use(GetParam());
+    const velnotra::TextScan& scan = velnotra::text_scan();
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> any_byte(0, 0xFF);
+    for (std::size_t n : {0, 1, 15, 16, 63, 64, 65, 127, 128, 129, 200, 300}) {
+        std::string bytes(n, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(any_byte(random));
+        GuardedBuffer from = GuardedBuffer::with_bytes(bytes);
+        from.make_read_only();
+        for (std::size_t old_length = 0; old_length <= n + 70; ++old_length) {
+            std::string old(std::max(n, old_length + 1), 'O');
+            for (std::size_t i = old_length; i < old.size(); ++i)
+                old[i] = static_cast<char>(i % 3 == 0 ? 0 : 'P');
+            old[old_length] = '\0';
+            GuardedBuffer out = GuardedBuffer::with_bytes(old);
+            const std::string what =
+                std::to_string(n) + " bytes, old string of " + std::to_string(old_length);
+            ASSERT_EQ(scan.copy_over(out.bytes(), from.bytes(), n), old_length) << what;
+            ASSERT_EQ(hex(out.str()), hex(old.replace(0, n, bytes))) << what;
+        }
+    }
 }
 
 // Long texts that change between well-formed stretches and malformed ones

@@ -12,6 +12,10 @@
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_POPCNT
 #include "text/x86/walk_blocks_impl.h"
 
+#include <cstring>
+
+#include "base/measure.h"
+
 namespace velnotra {
 namespace detail {
 namespace {
@@ -567,6 +571,63 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     }
 #endif
     return walk.result(text, walk.at, false);
+}
+
+VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from,
+                                                    std::size_t n) noexcept {
+    // A short copy gains nothing from measuring as it goes.
+    if (n < 64) {
+        const std::size_t old_length = measure_text(out);
+        std::memcpy(out, from, n);
+        return old_length;
+    }
+    // The old bytes of the last 64, loaded before the copy overwrites any
+    // of them: loaded after, from over the stores, they would wait for
+    // those to finish.
+    const std::size_t last = n - 64;
+    const __m512i old_last = _mm512_loadu_si512(out + last);
+    std::size_t at = 0;
+    // 256 bytes at a time while the old string goes on past them.
+    for (; n - at >= 256; at += 256) {
+        const __m512i a = _mm512_loadu_si512(out + at);
+        const __m512i b = _mm512_loadu_si512(out + at + 64);
+        const __m512i c = _mm512_loadu_si512(out + at + 128);
+        const __m512i d = _mm512_loadu_si512(out + at + 192);
+        const __m512i least = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
+        if (_mm512_testn_epi8_mask(least, least) != 0) break;
+        const __m512i e = _mm512_loadu_si512(from + at);
+        const __m512i f = _mm512_loadu_si512(from + at + 64);
+        const __m512i g = _mm512_loadu_si512(from + at + 128);
+        const __m512i h = _mm512_loadu_si512(from + at + 192);
+        _mm512_storeu_si512(out + at, e);
+        _mm512_storeu_si512(out + at + 64, f);
+        _mm512_storeu_si512(out + at + 128, g);
+        _mm512_storeu_si512(out + at + 192, h);
+    }
+    for (; n - at >= 64; at += 64) {
+        const __m512i old = _mm512_loadu_si512(out + at);
+        const std::uint64_t zeros = _mm512_testn_epi8_mask(old, old);
+        if (zeros != 0) {
+            // The old string ends here: the rest is a plain copy.
+            std::memcpy(out + at, from + at, n - at);
+            return at + first_bit(zeros);
+        }
+        _mm512_storeu_si512(out + at, _mm512_loadu_si512(from + at));
+    }
+    if (at < n) {
+        // The last 64 bytes, which the copy has begun: none of them below at
+        // is zero.  (Masked stores would touch nothing before at, but run
+        // slowly on some processors.)
+        const std::uint64_t zeros = _mm512_testn_epi8_mask(old_last, old_last);
+        if (zeros != 0) {
+            std::memcpy(out + at, from + at, n - at);
+            return last + first_bit(zeros);
+        }
+        _mm512_storeu_si512(out + last, _mm512_loadu_si512(from + last));
+    }
+    // An old string as long as the copy, the common case of a buffer used
+    // again, needs no measuring.
+    return out[n] == 0 ? n : n + measure_text(out + n);
 }
 
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from,

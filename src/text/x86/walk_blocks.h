@@ -109,10 +109,16 @@ struct TextStart {
 TextStart start_text_walk_avx512(const unsigned char* text, std::size_t limit,
                                  std::size_t max_characters) noexcept;
 
+// TextScan::copy_over with 64-byte vectors: the old string is measured in
+// the blocks the copy overwrites, each read before it is written, and past
+// them only if it reaches so far.
+std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from, std::size_t n) noexcept;
+
 #if defined(__x86_64__)
 // The start walk from where it stopped with StartEnd::mixed, at and
-// characters its index and characters: the same walk, with the blocks of bytes of 80
-// and above checked in runs, which measures faster on long mixed texts.
+// characters its index and characters: the same walk, with the blocks of
+// bytes of 80 and above checked in runs, which measures faster on long
+// mixed texts.
 TextStart continue_text_walk_avx512(const unsigned char* text, std::size_t limit,
                                     std::size_t max_characters, std::size_t at,
                                     std::size_t characters) noexcept;
