@@ -573,14 +573,12 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
     return walk.result(text, walk.at, false);
 }
 
-VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from,
-                                                    std::size_t n) noexcept {
-    // A short copy gains nothing from measuring as it goes.
-    if (n < 64) {
-        const std::size_t old_length = measure_text(out);
-        std::memcpy(out, from, n);
-        return old_length;
-    }
+namespace {
+
+// copy_over_avx512 of 64 bytes or more.
+[[gnu::noinline]] VELNOTRA_KERNEL_TARGET std::size_t copy_blocks_over(unsigned char* out,
+                                                                      const unsigned char* from,
+                                                                      std::size_t n) noexcept {
     // The old bytes of the last 64, loaded before the copy overwrites any
     // of them: loaded after, from over the stores, they would wait for
     // those to finish.
@@ -594,7 +592,7 @@ VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const un
         const __m512i c = _mm512_loadu_si512(out + at + 128);
         const __m512i d = _mm512_loadu_si512(out + at + 192);
         const __m512i least = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
-        if (_mm512_testn_epi8_mask(least, least) != 0) break;
+        if (any_of(_mm512_testn_epi8_mask(least, least))) break;
         const __m512i e = _mm512_loadu_si512(from + at);
         const __m512i f = _mm512_loadu_si512(from + at + 64);
         const __m512i g = _mm512_loadu_si512(from + at + 128);
@@ -606,8 +604,8 @@ VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const un
     }
     for (; n - at >= 64; at += 64) {
         const __m512i old = _mm512_loadu_si512(out + at);
-        const std::uint64_t zeros = _mm512_testn_epi8_mask(old, old);
-        if (zeros != 0) {
+        const __mmask64 zeros = _mm512_testn_epi8_mask(old, old);
+        if (any_of(zeros)) {
             // The old string ends here: the rest is a plain copy.
             std::memcpy(out + at, from + at, n - at);
             return at + first_bit(zeros);
@@ -618,8 +616,8 @@ VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const un
         // The last 64 bytes, which the copy has begun: none of them below at
         // is zero.  (Masked stores would touch nothing before at, but run
         // slowly on some processors.)
-        const std::uint64_t zeros = _mm512_testn_epi8_mask(old_last, old_last);
-        if (zeros != 0) {
+        const __mmask64 zeros = _mm512_testn_epi8_mask(old_last, old_last);
+        if (any_of(zeros)) {
             std::memcpy(out + at, from + at, n - at);
             return last + first_bit(zeros);
         }
@@ -628,6 +626,21 @@ VELNOTRA_KERNEL_TARGET std::size_t copy_over_avx512(unsigned char* out, const un
     // An old string as long as the copy, the common case of a buffer used
     // again, needs no measuring.
     return out[n] == 0 ? n : n + measure_text(out + n);
+}
+
+}  // namespace
+
+// A short copy gains nothing from measuring as it goes; the blocks of a
+// longer one are copied out of line, so that the short one sets up no frame
+// for them.
+std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from,
+                             std::size_t n) noexcept {
+    if (n < 64) {
+        const std::size_t old_length = measure_text(out);
+        std::memcpy(out, from, n);
+        return old_length;
+    }
+    return copy_blocks_over(out, from, n);
 }
 
 VELNOTRA_KERNEL_TARGET BlockWalk walk_blocks_avx512(const unsigned char* text, std::size_t from,
