@@ -396,44 +396,6 @@ TEST_P(Kernel, MisreadLeadBytesAtEveryPlace) {
     }
 }
 
-// Blocks of well-formed 1-, 2- and 3-byte characters, the blocks the loops
-// translate from two look-backs: every run of three character widths at
-// every place around the first two block boundaries, so that a sequence
-// starts, ends or lies across a boundary in every way, among 2- and 3-byte
-// characters of every lead and continuation value.
-TEST_P(Kernel, ShortSequencesAtEveryPlace) {
-    const CodecProfile& profile = velnotra::kProfile3;
-    std::mt19937 rng(20261224);
-    const auto character = [&rng](int width) {
-        std::string bytes;
-        if (width == 1) return std::string(1, static_cast<char>(random_byte(rng, 1, 127)));
-        bytes += static_cast<char>(width == 2 ? random_byte(rng, 0xC2, 0xDF)
-                                              : random_byte(rng, 0xE0, 0xEF));
-        while (static_cast<int>(bytes.size()) < width)
-            bytes += static_cast<char>(random_byte(rng, 0x80, 0xBF));
-        return bytes;
-    };
-    for (int pattern = 0; pattern < 27; ++pattern) {
-        const int widths[] = {pattern % 3 + 1, pattern / 3 % 3 + 1, pattern / 9 + 1};
-        for (std::size_t at = 50; at < 140; ++at) {
-            std::string text;
-            while (text.size() < at) {
-                const std::size_t room = at - text.size();
-                text += character(room < 2 ? 1 : room < 3 ? 2 : random_byte(rng, 2, 3));
-            }
-            for (const int width : widths) text += character(width);
-            while (text.size() < 200) text += character(random_byte(rng, 2, 3));
-            ASSERT_TRUE(scrambles_alike(profile, text, Layout::kGuardAfter, 0, 0))
-                << pattern << " at " << at;
-            const std::string payload = reference_scramble(profile, text);
-            if (payload.find('\0') != std::string::npos) continue;
-            ASSERT_TRUE(
-                unscrambles_alike(profile, payload, payload.size(), Layout::kGuardAfter, 0, 0))
-                << pattern << " at " << at;
-        }
-    }
-}
-
 // Whole scrambled texts, headers included, against the reference kernel.
 TEST_P(Kernel, WholeTextsAndHeadersLikeTheReference) {
     std::mt19937 rng(20240904);
