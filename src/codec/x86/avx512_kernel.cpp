@@ -72,7 +72,7 @@ class Avx512Block {
                                           _mm512_load_si512(kBytePositions))) {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
-            lead_above_[k] = _mm512_set1_epi8(opaque(kLeadAbove[k]));
+            lead_above_[k] = _mm512_set1_epi8(lead_bound(k));
         }
     }
 
@@ -144,15 +144,18 @@ class Avx512Block {
     }
 
   private:
-    // A constant the compiler no longer knows, in the 64-bit build: knowing
-    // the bounds of the lead classes, it built them again in each block of
-    // the loop (an immediate move and a broadcast each) rather than keep
-    // them in registers, as it keeps the tables' values, and a mixed block
-    // measured some ten per cent slower for it.  Hiding the vectors
-    // themselves instead made it keep the whole block on the stack.
-    VELNOTRA_KERNEL_TARGET static char opaque(char value) noexcept {
+    // kLeadAbove[k], in the 64-bit build as a value the compiler does not
+    // know for the bounds 0xE0 and 0xF0: knowing them, it built them again
+    // in each mixed block of the loop (an immediate move and a broadcast
+    // each) rather than keep them in registers, as it keeps the tables'
+    // values, and a mixed block measured some ten per cent slower for it.
+    // The other bounds stay known: hiding them too made texts of one block
+    // slower, and hiding the vectors themselves made the compiler keep the
+    // whole block on the stack.
+    VELNOTRA_KERNEL_TARGET static char lead_bound(std::size_t k) noexcept {
+        char value = kLeadAbove[k];
 #if defined(__x86_64__)
-        asm("" : "+r"(value));
+        if (k == 2 || k == 3) asm("" : "+r"(value));
 #endif
         return value;
     }
