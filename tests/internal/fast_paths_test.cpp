@@ -378,6 +378,36 @@ std::string chained_leads(std::mt19937& rng, std::size_t n) {
     return bytes;
 }
 
+// A text through the exports that take texts of any length, ending at a
+// guard page: x0798707 and v0943163 against the plain form, and v0850872
+// on the scrambled payload and on the text itself as foreign bytes.
+void expect_plain_bytes_of_long_exports(const std::string& text) {
+    const std::string what = hex(text);
+    const std::string payload = reference_payload(text);
+    GuardedBuffer in = GuardedBuffer::text(text);
+    GuardedBuffer out(text.size() + velnotra::kLengthHeaderSize);
+    ASSERT_EQ(x0798707(in.data(), out.data()), 0) << what;
+    ASSERT_EQ(hex(out.str().substr(velnotra::kLengthHeaderSize)), hex(payload)) << what;
+    GuardedBuffer counted(text.size() + 1);
+    ASSERT_EQ(v0943163(in.data(), counted.data()), 0) << what;
+    ASSERT_EQ(hex(counted.str()), hex(reference_scrambled(velnotra::kProfile3, text))) << what;
+    for (const std::string& body : {payload, text}) {
+        // A payload may hold a zero byte: the text ends there.
+        const std::string read = body.substr(0, body.find('\0'));
+        unsigned char header[velnotra::kLengthHeaderSize];
+        velnotra::write_length_header(static_cast<std::int32_t>(read.size()), 40, header);
+        std::string expected(velnotra::unscrambled_size_limit(read.size()), '\0');
+        expected.resize(velnotra::unscramble_payload(
+            velnotra::kProfile4, reinterpret_cast<const unsigned char*>(read.c_str()), read.size(),
+            reinterpret_cast<unsigned char*>(&expected[0])));
+        GuardedBuffer scrambled = GuardedBuffer::text(
+            std::string(reinterpret_cast<const char*>(header), sizeof header) + read);
+        GuardedBuffer plain(expected.size());
+        ASSERT_EQ(v0850872(scrambled.data(), plain.data()), 0) << what;
+        ASSERT_EQ(hex(plain.str()), hex(expected)) << what;
+    }
+}
+
 TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
     std::mt19937 rng(1508);
     const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
@@ -390,33 +420,43 @@ TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
         }
     }
     with_every_codec_kernel([&] {
-        for (const std::string& text : texts) {
-            const std::string what = hex(text);
-            const std::string payload = reference_payload(text);
-            GuardedBuffer in = GuardedBuffer::text(text);
-            GuardedBuffer out(text.size() + velnotra::kLengthHeaderSize);
-            ASSERT_EQ(x0798707(in.data(), out.data()), 0) << what;
-            ASSERT_EQ(hex(out.str().substr(velnotra::kLengthHeaderSize)), hex(payload)) << what;
-            GuardedBuffer counted(text.size() + 1);
-            ASSERT_EQ(v0943163(in.data(), counted.data()), 0) << what;
-            ASSERT_EQ(hex(counted.str()), hex(reference_scrambled(velnotra::kProfile3, text)))
-                << what;
-            for (const std::string& body : {payload, text}) {
-                // A payload may hold a zero byte: the text ends there.
-                const std::string read = body.substr(0, body.find('\0'));
-                unsigned char header[velnotra::kLengthHeaderSize];
-                velnotra::write_length_header(static_cast<std::int32_t>(read.size()), 40, header);
-                std::string expected(velnotra::unscrambled_size_limit(read.size()), '\0');
-                expected.resize(velnotra::unscramble_payload(
-                    velnotra::kProfile4, reinterpret_cast<const unsigned char*>(read.c_str()),
-                    read.size(), reinterpret_cast<unsigned char*>(&expected[0])));
-                GuardedBuffer scrambled = GuardedBuffer::text(
-                    std::string(reinterpret_cast<const char*>(header), sizeof header) + read);
-                GuardedBuffer plain(expected.size());
-                ASSERT_EQ(v0850872(scrambled.data(), plain.data()), 0) << what;
-                ASSERT_EQ(hex(plain.str()), hex(expected)) << what;
+        for (const std::string& text : texts)
+            ASSERT_NO_FATAL_FAILURE(expect_plain_bytes_of_long_exports(text));
+    });
+}
+
+// Blocks of well-formed 1-, 2- and 3-byte characters, the blocks the loops
+// translate from two look-backs: each run of three character widths
+// repeated over whole blocks, so that every block holds that run and no
+// other, after 0 to 63 ASCII bytes, so that the blocks' boundaries fall at
+// every place of the run and cut its sequences in every way.  The lead and
+// continuation bytes take random values of their kinds.
+TEST(ExportFastPaths, ShortSequencesAtEveryPlace) {
+    std::mt19937 rng(1509);
+    const auto character = [&rng](int width) {
+        const auto byte = [&rng](int first, int last) {
+            return static_cast<char>(std::uniform_int_distribution<int>(first, last)(rng));
+        };
+        if (width == 1) return std::string(1, byte(1, 127));
+        std::string bytes(1, width == 2 ? byte(0xC2, 0xDF) : byte(0xE0, 0xEF));
+        while (static_cast<int>(bytes.size()) < width) bytes += byte(0x80, 0xBF);
+        return bytes;
+    };
+    std::vector<std::string> texts;
+    for (int pattern = 0; pattern < 27; ++pattern) {
+        const int widths[] = {pattern % 3 + 1, pattern / 3 % 3 + 1, pattern / 9 + 1};
+        for (std::size_t shift = 0; shift < 64; ++shift) {
+            std::string text;
+            while (text.size() < shift) text += character(1);
+            while (text.size() < 250) {
+                for (const int width : widths) text += character(width);
             }
+            texts.push_back(text);
         }
+    }
+    with_every_codec_kernel([&] {
+        for (const std::string& text : texts)
+            ASSERT_NO_FATAL_FAILURE(expect_plain_bytes_of_long_exports(text));
     });
 }
 
