@@ -12,6 +12,7 @@
 
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
 #include "codec/kernel_loop.h"
+#include "codec/x86/lane_settle.h"
 
 #define VELNOTRA_MEASURE_BITS 512
 #define VELNOTRA_MEASURE_TARGET VELNOTRA_KERNEL_TARGET
@@ -54,12 +55,15 @@ class Avx512Block {
     static constexpr std::size_t kWidth = 64;
     static constexpr bool kPartial = true;
 
-    VELNOTRA_KERNEL_TARGET explicit Avx512Block(const CodecTables& tables) noexcept
+    // lanes holds the batches of blocks settled ahead; it lies outside the
+    // block, whose constants then stay in registers.
+    VELNOTRA_KERNEL_TARGET Avx512Block(const CodecTables& tables, LaneSettledBlocks& lanes) noexcept
         : map_{_mm512_loadu_si512(tables.byte_map), _mm512_loadu_si512(tables.byte_map + 64),
                _mm512_loadu_si512(tables.byte_map + 128),
                _mm512_loadu_si512(tables.byte_map + 192)},
           rotate_change_(_mm512_xor_si512(_mm512_loadu_si512(tables.rotate_map),
-                                          _mm512_load_si512(kBytePositions))) {
+                                          _mm512_load_si512(kBytePositions))),
+          lanes_(&lanes) {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
@@ -67,7 +71,8 @@ class Avx512Block {
     }
 
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
-                                             std::uint64_t behind) const noexcept {
+                                             std::uint64_t behind,
+                                             std::size_t room) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
         // No lead byte in the block or in the five bytes before it: every byte
@@ -96,7 +101,8 @@ class Avx512Block {
             return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
-        const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
+        const std::uint64_t misread =
+            translate<true, true>(bytes, back, kAllBytes, behind, out, in, room);
         return misread >> (kWidth - kBehind);
     }
 
@@ -194,10 +200,13 @@ class Avx512Block {
     // memory.  Always inlined, which keeps the look-backs in registers.
     // kInLoop: a block of the loop over whole blocks, where the 64-bit build
     // settles on the general registers (settle_on_words).
+    // Its blocks are settled from their batch (settle_in_run), which may
+    // read room bytes from in on.
     template <bool kWhole, bool kInLoop = false>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
-        std::uint64_t behind, unsigned char* out) const noexcept {
+        std::uint64_t behind, unsigned char* out, const unsigned char* in = nullptr,
+        std::size_t room = 0) const noexcept {
         // Bit t of behind stands for byte t - 5, which no byte may take for
         // its lead byte.
         const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
@@ -216,8 +225,8 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            if constexpr (kInLoop && kSettleOnWords) {
-                misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
+            if constexpr (kInLoop) {
+                misread = _cvtmask64_u64(settle_in_run(in, room, bytes, leads, at, continuation));
             } else {
                 misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
             }
@@ -295,6 +304,32 @@ class Avx512Block {
         drop_cover(more, at);
         continuation = any_position(at);
         return _kor_mask64(misread, more);
+    }
+
+    // settle for a block of the loop over whole blocks, by its batch
+    // (codec/x86/lane_settle.h): the misread lead bytes found there hold
+    // unless a sequence from before the block covers a lead byte that they
+    // take for the start of one, and only such a block is settled on its
+    // own.  A batch needs two blocks of room at least to pay for itself.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle_in_run(
+        const unsigned char* in, std::size_t room, __m512i bytes, __mmask64 leads,
+        __mmask64 (&at)[kLongestSequence], __mmask64& continuation) const noexcept {
+        if (room >= 2 * kWidth) {
+            const __mmask64 misread = _load_mask64(lanes_->misread_of(in, room));
+            __mmask64 settled[kLongestSequence];
+            settled[0] = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k)
+                settled[k] = _kandn_mask64(shift_left(misread, k), at[k]);
+            const __mmask64 covered = any_position(settled);
+            if (_ktestz_mask64_u8(_kandn_mask64(misread, leads), covered)) {
+                for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = settled[k];
+                continuation = covered;
+                return misread;
+            }
+        }
+        if constexpr (kSettleOnWords)
+            return settle_on_words(bytes, kAllBytes, leads, at, continuation);
+        return settle(bytes, kAllBytes, leads, at, continuation);
     }
 
 #if defined(__x86_64__)
@@ -425,6 +460,7 @@ class Avx512Block {
     __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
+    LaneSettledBlocks* lanes_;
 };
 
 // byte_map for every byte, the map read from the tables.
@@ -519,7 +555,7 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
             end += at;
             continue;
         }
-        behind = block.run(text + i, out + i, behind);
+        behind = block.run(text + i, out + i, behind, end - i);
         i += kWidth;
     }
     n = end;
@@ -738,7 +774,8 @@ namespace {
 VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 scramble_blocks(const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
                 unsigned char* out) noexcept {
-    const Avx512Block<CodecDirection::kScramble> block(tables);
+    LaneSettledBlocks lanes;
+    const Avx512Block<CodecDirection::kScramble> block(tables, lanes);
     return measuring_bulk(block, text, n, measured, out);
 }
 
@@ -761,7 +798,8 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_u
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
                        unsigned char* out) noexcept {
-    const Avx512Block<CodecDirection::kScramble> block(tables);
+    LaneSettledBlocks lanes;
+    const Avx512Block<CodecDirection::kScramble> block(tables, lanes);
     return vector_bulk(block, tables, in, limit, out);
 }
 #endif
@@ -769,7 +807,8 @@ avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 avx512_unscramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
                          unsigned char* out) noexcept {
-    const Avx512Block<CodecDirection::kUnscramble> block(tables);
+    LaneSettledBlocks lanes;
+    const Avx512Block<CodecDirection::kUnscramble> block(tables, lanes);
     return vector_bulk(block, tables, in, limit, out);
 }
 
