@@ -378,17 +378,10 @@ std::string chained_leads(std::mt19937& rng, std::size_t n) {
     return bytes;
 }
 
-TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
-    std::mt19937 rng(1508);
-    const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
-    std::vector<std::string> texts;
-    for (std::size_t before = 0; before < 80; ++before) {
-        for (const unsigned char lead : entering) {
-            std::string text(before, 'q');
-            text.push_back(static_cast<char>(lead));
-            texts.push_back(text + chained_leads(rng, 40 + before % 3 * 97));
-        }
-    }
+// Every text scrambled by profile 4 and profile 3 and read back by profile
+// 4, from its scrambled payload and from its own bytes as foreign input,
+// against the per-byte forms at every codec kernel.
+void expect_codecs_on_misread_leads(const std::vector<std::string>& texts) {
     with_every_codec_kernel([&] {
         for (const std::string& text : texts) {
             const std::string what = hex(text);
@@ -418,6 +411,50 @@ TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
             }
         }
     });
+}
+
+TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
+    std::mt19937 rng(1508);
+    const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
+    std::vector<std::string> texts;
+    for (std::size_t before = 0; before < 80; ++before) {
+        for (const unsigned char lead : entering) {
+            std::string text(before, 'q');
+            text.push_back(static_cast<char>(lead));
+            texts.push_back(text + chained_leads(rng, 40 + before % 3 * 97));
+        }
+    }
+    expect_codecs_on_misread_leads(texts);
+}
+
+// Long texts, where the blocks that need settling are settled ahead in
+// batches: a run of 1 to 26 such blocks (so that a run ends at every
+// position of a first batch of eight and of a second of sixteen), entered
+// at shifting offsets, then well-formed blocks and a second run that meets
+// blocks the first run's batch settled already; and random bytes whose end
+// cuts a batch short at every place around a batch's end.
+TEST(ExportFastPaths, MisreadLeadsSettledInBatches) {
+    constexpr std::size_t kBlock = 64;
+    std::mt19937 rng(1509);
+    std::vector<std::string> texts;
+    for (std::size_t run = 1; run <= 26; ++run) {
+        std::string text(run * 7 % kBlock, 'q');
+        text += chained_leads(rng, run * kBlock);
+        text += std::string(kBlock + run % 5, 'a') + "\xD0\xB4\xE4\xBD\xA0";
+        text += chained_leads(rng, (run % 4 + 1) * kBlock + run);
+        text += std::string(run % 3 * kBlock, 'z');
+        texts.push_back(text);
+    }
+    std::uniform_int_distribution<int> any(1, 255);
+    for (std::size_t blocks = 7; blocks <= 25; ++blocks) {
+        for (const std::size_t extra : {0, 5, 63}) {
+            std::string text;
+            while (text.size() < blocks * kBlock + extra)
+                text.push_back(static_cast<char>(any(rng)));
+            texts.push_back(text);
+        }
+    }
+    expect_codecs_on_misread_leads(texts);
 }
 
 // --- profile 0 in place, against the per-byte form

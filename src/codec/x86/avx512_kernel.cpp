@@ -199,9 +199,9 @@ class Avx512Block {
     // operations on them as integers would take the 32-bit build through
     // memory.  Always inlined, which keeps the look-backs in registers.
     // kInLoop: a block of the loop over whole blocks, where the 64-bit build
-    // settles on the general registers (settle_on_words).
-    // Its blocks are settled from their batch (settle_in_run), which may
-    // read room bytes from in on.
+    // settles on the general registers (settle_on_words) and the 32-bit
+    // build looks up the lead bytes that the first round leaves in doubt in
+    // their batch, which may read room bytes from in on.
     template <bool kWhole, bool kInLoop = false>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
@@ -225,8 +225,10 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            if constexpr (kInLoop) {
-                misread = _cvtmask64_u64(settle_in_run(in, room, bytes, leads, at, continuation));
+            if constexpr (kInLoop && kSettleOnWords) {
+                misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
+            } else if constexpr (kInLoop) {
+                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation, in, room));
             } else {
                 misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
             }
@@ -277,9 +279,12 @@ class Avx512Block {
     // go the integer way, where only its result comes back into a mask.
     // continuation is any_position(at), before and after.  Inlined: the
     // 32-bit build measured slower with the masks passed through memory.
+    // With room for a batch (kBatchRoom), the lead bytes left in doubt are
+    // first looked up there.
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle(
         __m512i bytes, __mmask64 present, __mmask64 leads, __mmask64 (&at)[kLongestSequence],
-        __mmask64& continuation) const noexcept {
+        __mmask64& continuation, const unsigned char* in = nullptr,
+        std::size_t room = 0) const noexcept {
         // Bits below k of at[k] come from behind the block, and stay.
         const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
@@ -290,6 +295,20 @@ class Avx512Block {
         const __mmask64 left = _kandn_mask64(misread, leads);
         continuation = any_position(at);
         if (_ktestz_mask64_u8(left, continuation)) return misread;
+        if (room >= kBatchRoom) {
+            const __mmask64 batch =
+                _kor_mask64(misread, _load_mask64(lanes_->misread_of(in, room)));
+            __mmask64 settled[kLongestSequence];
+            settled[0] = 0;
+            for (std::size_t k = 1; k < kLongestSequence; ++k)
+                settled[k] = _kandn_mask64(shift_left(batch, k), at[k]);
+            const __mmask64 covered = any_position(settled);
+            if (settles(leads, batch, covered)) {
+                for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = settled[k];
+                continuation = covered;
+                return batch;
+            }
+        }
 
         std::uint64_t length_bits[kLongestSequence] = {0, _cvtmask64_u64(left)};
         std::uint64_t at_bits[kLongestSequence] = {};
@@ -306,30 +325,18 @@ class Avx512Block {
         return _kor_mask64(misread, more);
     }
 
-    // settle for a block of the loop over whole blocks, by its batch
-    // (codec/x86/lane_settle.h): the misread lead bytes found there hold
-    // unless a sequence from before the block covers a lead byte that they
-    // take for the start of one, and only such a block is settled on its
-    // own.  A batch needs two blocks of room at least to pay for itself.
-    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle_in_run(
-        const unsigned char* in, std::size_t room, __m512i bytes, __mmask64 leads,
-        __mmask64 (&at)[kLongestSequence], __mmask64& continuation) const noexcept {
-        if (room >= 2 * kWidth) {
-            const __mmask64 misread = _load_mask64(lanes_->misread_of(in, room));
-            __mmask64 settled[kLongestSequence];
-            settled[0] = 0;
-            for (std::size_t k = 1; k < kLongestSequence; ++k)
-                settled[k] = _kandn_mask64(shift_left(misread, k), at[k]);
-            const __mmask64 covered = any_position(settled);
-            if (_ktestz_mask64_u8(_kandn_mask64(misread, leads), covered)) {
-                for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = settled[k];
-                continuation = covered;
-                return misread;
-            }
-        }
-        if constexpr (kSettleOnWords)
-            return settle_on_words(bytes, kAllBytes, leads, at, continuation);
-        return settle(bytes, kAllBytes, leads, at, continuation);
+    // A batch (codec/x86/lane_settle.h) settles each block as if nothing
+    // from before reached into it, which holds unless a sequence from
+    // before covers a lead byte that the batch takes for a start.  So its
+    // misread lead bytes are checked, not trusted: the walk in order has one
+    // outcome, the one in which a lead byte is misread exactly when the
+    // sequences of the others (or the one from behind) cover it.  A batch
+    // pays for itself from two blocks of room on.
+    static constexpr std::size_t kBatchRoom = 2 * kWidth;
+
+    VELNOTRA_KERNEL_TARGET static bool settles(__mmask64 leads, __mmask64 misread,
+                                               __mmask64 covered) noexcept {
+        return _ktestz_mask64_u8(leads, _kxor_mask64(misread, covered));
     }
 
 #if defined(__x86_64__)
@@ -343,7 +350,9 @@ class Avx512Block {
     // registers take one or two, which random bytes, where most blocks need
     // settling, measured some ten per cent faster by.  The moves between
     // the two kinds of register lengthen a single block, though, which
-    // short texts would wait for.
+    // short texts would wait for.  This first round and the walk of the
+    // few lead bytes left in doubt measured faster here than looking them
+    // up in a batch, which the 32-bit build does (settle).
     VELNOTRA_KERNEL_TARGET __mmask64 settle_on_words(__m512i bytes, __mmask64 present,
                                                      __mmask64 leads,
                                                      __mmask64 (&at)[kLongestSequence],

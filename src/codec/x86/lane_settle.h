@@ -5,7 +5,9 @@
 // if no sequence from before reached into it.  The loop then takes a
 // block's misread lead bytes from the batch; only a block that a sequence
 // from before enters at a lead byte, which that settling did not assume,
-// is settled again on its own.
+// is settled again on its own.  The 32-bit build takes the lead bytes that
+// a first round of settling leaves in doubt from here; the 64-bit build's
+// walk of them on the general registers measured faster.
 //
 // Included by the AVX-512 kernel after codec/kernel_loop.h.
 #pragma once
