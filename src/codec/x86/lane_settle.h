@@ -1,5 +1,5 @@
 // The misread lead bytes of a run of 64-byte blocks, settled ahead of their
-// translation: once a block of the AVX-512 loop needs settling, the blocks
+// translation: once a block of the AVX-512 loop needs them, the blocks
 // from there on are sorted into lead classes, a batch at a time, and
 // settled eight side by side, one in each 64-bit lane of a vector, each as
 // if no sequence from before reached into it.  The loop then takes a
@@ -40,9 +40,8 @@ class LaneSettledBlocks {
     // The misread lead bytes of the block at in, assuming that nothing
     // from before reaches into it; room is how many bytes from in on may
     // be read (a block at least).  Sorts and settles a new batch from in
-    // on when the last one does not hold it: a short one, as the run of
-    // blocks that need settling in mostly well-formed text is, unless it
-    // follows the last batch straight on.
+    // on when the last one does not hold it: eight blocks, or sixteen when
+    // it follows the last batch straight on, as on random bytes.
     VELNOTRA_KERNEL_TARGET __mmask64* misread_of(const unsigned char* in,
                                                  std::size_t room) noexcept {
         if (count_ != 0 && in >= first_) {
@@ -53,6 +52,7 @@ class LaneSettledBlocks {
         return &misread_[0];
     }
 
+  private:
     // Out of line: the loop that calls misread_of keeps its registers.
     VELNOTRA_KERNEL_TARGET __attribute__((noinline)) void settle_batch(const unsigned char* in,
                                                                        std::size_t room) noexcept {
@@ -65,7 +65,6 @@ class LaneSettledBlocks {
         for (std::size_t lane = 0; lane < count_; lane += kLanes) settle_lanes(lane);
     }
 
-  private:
     // Lead bytes of a length above k, k = 1..5, of block i.
     VELNOTRA_KERNEL_TARGET void classify(const unsigned char* block, std::size_t i) noexcept {
         constexpr unsigned char kLeadAbove[kLongestSequence - 1] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
@@ -76,7 +75,7 @@ class LaneSettledBlocks {
                 _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(kLeadAbove[k]))));
     }
 
-    // The bytes that the sequences of the lead bytes starts take as
+    // The bytes that the sequences of the lead bytes in starts take as
     // continuation bytes in their block, in each lane: a lead byte of
     // length L is in above[0] to above[L - 2], which shifted by one to
     // L - 1 places cover its sequence.
