@@ -265,10 +265,9 @@ VELNOTRA_KERNEL_TARGET inline std::size_t sequence_start(const unsigned char* in
 }
 
 // The bulk function of a vector kernel.  Block has kWidth and
-// run(in, out, behind, room): translates bytes 0 to kWidth - 1, reading back
-// to in[-5] and perhaps on to in[room - 1] (the blocks ahead, to settle them
-// in a batch), stores all kWidth results and returns the "behind" of the
-// next block.  With kPartial, also run_first(in, out, count) for the first count
+// run(in, out, behind): translates bytes 0 to kWidth - 1, reading back to
+// in[-5], stores all kWidth results and returns the "behind" of the next
+// block.  With kPartial, also run_first(in, out, count) for the first count
 // (1 to kWidth) bytes, which reads nothing before in, and
 // run_partial(in, out, count, behind) for the last count (1 to kWidth - 1)
 // bytes; both read and write nothing past count.
@@ -292,7 +291,7 @@ VELNOTRA_KERNEL_TARGET inline std::size_t vector_bulk(const Block& block, const 
         if (i < stop) return i;  // too short for a block
     }
     while (limit - i >= Block::kWidth) {
-        behind = block.run(in + i, out + i, behind, limit - i);
+        behind = block.run(in + i, out + i, behind);
         i += Block::kWidth;
     }
     if constexpr (Block::kPartial) {

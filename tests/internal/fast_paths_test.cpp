@@ -427,13 +427,13 @@ TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
     expect_codecs_on_misread_leads(texts);
 }
 
-// Long texts, where the blocks that need settling are settled ahead in
-// batches: a run of 1 to 26 such blocks (so that a run ends at every
-// position of a first batch of eight and of a second of sixteen), entered
-// at shifting offsets, then well-formed blocks and a second run that meets
-// blocks the first run's batch settled already; and random bytes whose end
-// cuts a batch short at every place around a batch's end.
-TEST(ExportFastPaths, MisreadLeadsSettledInBatches) {
+// Long texts in which many blocks in a row need settling: a run of 1 to 26
+// such blocks entered at shifting offsets, then well-formed blocks and a
+// second run; random bytes of 7 to 25 blocks and a little more; and runs
+// of one lead byte over up to three blocks, where each lead byte settles
+// only once the one before it has, the most rounds a block can take,
+// entered at every offset from a lead byte of each length before them.
+TEST(ExportFastPaths, MisreadLeadsOverManyBlocks) {
     constexpr std::size_t kBlock = 64;
     std::mt19937 rng(1509);
     std::vector<std::string> texts;
@@ -452,6 +452,17 @@ TEST(ExportFastPaths, MisreadLeadsSettledInBatches) {
             while (text.size() < blocks * kBlock + extra)
                 text.push_back(static_cast<char>(any(rng)));
             texts.push_back(text);
+        }
+    }
+    const unsigned char leads[] = {0xC2, 0xE2, 0xF0, 0xF8, 0xFC};
+    for (const unsigned char entering : leads) {
+        for (const unsigned char repeated : leads) {
+            for (std::size_t before = 0; before < 6; ++before) {
+                std::string text(kBlock - before, 'q');
+                text.push_back(static_cast<char>(entering));
+                text.append(kBlock * (1 + before % 3) + before, static_cast<char>(repeated));
+                texts.push_back(text);
+            }
         }
     }
     expect_codecs_on_misread_leads(texts);

@@ -12,7 +12,6 @@
 
 #define VELNOTRA_KERNEL_TARGET VELNOTRA_TARGET_AVX512_VBMI
 #include "codec/kernel_loop.h"
-#include "codec/x86/lane_settle.h"
 
 #define VELNOTRA_MEASURE_BITS 512
 #define VELNOTRA_MEASURE_TARGET VELNOTRA_KERNEL_TARGET
@@ -55,15 +54,12 @@ class Avx512Block {
     static constexpr std::size_t kWidth = 64;
     static constexpr bool kPartial = true;
 
-    // lanes holds the batches of blocks settled ahead; it lies outside the
-    // block, whose constants then stay in registers.
-    VELNOTRA_KERNEL_TARGET Avx512Block(const CodecTables& tables, LaneSettledBlocks& lanes) noexcept
+    VELNOTRA_KERNEL_TARGET explicit Avx512Block(const CodecTables& tables) noexcept
         : map_{_mm512_loadu_si512(tables.byte_map), _mm512_loadu_si512(tables.byte_map + 64),
                _mm512_loadu_si512(tables.byte_map + 128),
                _mm512_loadu_si512(tables.byte_map + 192)},
           rotate_change_(_mm512_xor_si512(_mm512_loadu_si512(tables.rotate_map),
-                                          _mm512_load_si512(kBytePositions))),
-          lanes_(&lanes) {
+                                          _mm512_load_si512(kBytePositions))) {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
@@ -71,8 +67,7 @@ class Avx512Block {
     }
 
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
-                                             std::uint64_t behind,
-                                             std::size_t room) const noexcept {
+                                             std::uint64_t behind) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
         // No lead byte in the block or in the five bytes before it: every byte
@@ -101,8 +96,7 @@ class Avx512Block {
             return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
-        const std::uint64_t misread =
-            translate<true, true>(bytes, back, kAllBytes, behind, out, in, room);
+        const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
         return misread >> (kWidth - kBehind);
     }
 
@@ -199,14 +193,11 @@ class Avx512Block {
     // operations on them as integers would take the 32-bit build through
     // memory.  Always inlined, which keeps the look-backs in registers.
     // kInLoop: a block of the loop over whole blocks, where the 64-bit build
-    // settles on the general registers (settle_on_words) and the 32-bit
-    // build looks up the lead bytes that the first round leaves in doubt in
-    // their batch, which may read room bytes from in on.
+    // settles on the general registers (settle_on_words).
     template <bool kWhole, bool kInLoop = false>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
-        std::uint64_t behind, unsigned char* out, const unsigned char* in = nullptr,
-        std::size_t room = 0) const noexcept {
+        std::uint64_t behind, unsigned char* out) const noexcept {
         // Bit t of behind stands for byte t - 5, which no byte may take for
         // its lead byte.
         const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
@@ -227,10 +218,8 @@ class Avx512Block {
                 at[k] = position_class(back, misread_behind, k);
             if constexpr (kInLoop && kSettleOnWords) {
                 misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
-            } else if constexpr (kInLoop) {
-                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation, in, room));
             } else {
-                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+                misread = _cvtmask64_u64(settle(leads, at, continuation));
             }
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
@@ -273,70 +262,52 @@ class Avx512Block {
 
     // Settles the misread lead bytes of a block (settle_misread_leads in
     // codec/kernel_loop.h) and drops what they cover from at; returns them.
-    // The first round stays in mask registers: a lead byte that nothing
-    // covers is one for certain, and what it covers (or the sequence from
-    // behind) is misread for certain, which settles most blocks.  The rest
-    // go the integer way, where only its result comes back into a mask.
-    // continuation is any_position(at), before and after.  Inlined: the
-    // 32-bit build measured slower with the masks passed through memory.
-    // With room for a batch (kBatchRoom), the lead bytes left in doubt are
-    // first looked up there.
-    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle(
-        __m512i bytes, __mmask64 present, __mmask64 leads, __mmask64 (&at)[kLongestSequence],
-        __mmask64& continuation, const unsigned char* in = nullptr,
-        std::size_t room = 0) const noexcept {
+    // Round after round on the mask registers (settle_round); the first
+    // settles most blocks.  The walk in order on the integers that the
+    // later rounds replaced measured slower in the 32-bit build, whose
+    // 64-bit masks take two registers there; with the first round inside
+    // the loop of the rest, that build's loop measured slower on text that
+    // never settles.  continuation is any_position(at), before and after.
+    // Inlined: the 32-bit build measured slower with the masks passed
+    // through memory.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle(
+        __mmask64 leads, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
+        const __mmask64 misread = settle_round(leads, at, continuation);
+        const __mmask64 left = _kandn_mask64(misread, leads);
+        if (__builtin_expect(_ktestz_mask64_u8(left, continuation), 1)) return misread;
+        return _kor_mask64(misread, settle_rounds(left, at, continuation));
+    }
+
+    // The rounds after the first, until no lead byte in doubt is covered;
+    // returns the lead bytes they find misread.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle_rounds(
+        __mmask64 left, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
+        __mmask64 misread = 0;
+        do {
+            const __mmask64 more = settle_round(left, at, continuation);
+            misread = _kor_mask64(misread, more);
+            left = _kandn_mask64(more, left);
+        } while (!_ktestz_mask64_u8(left, continuation));
+        return misread;
+    }
+
+    // One round over the lead bytes in doubt (left): one that no other in
+    // doubt covers is a lead byte for certain, and the lead bytes in doubt
+    // that its sequence (or the one from behind) covers are misread; they
+    // are returned and what they cover is dropped from at.  Each round
+    // settles at least the first lead byte in doubt that is covered, since
+    // what covers it is certain.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle_round(
+        __mmask64 left, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
         // Bits below k of at[k] come from behind the block, and stay.
-        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
+        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, left));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
         for (std::size_t k = 2; k < kLongestSequence; ++k)
             sure_cover = _kor_mask64(sure_cover, _kandn_mask64(shift_left(not_sure, k), at[k]));
-        __mmask64 misread = _kand_mask64(leads, sure_cover);
-        drop_cover(misread, at);
-        const __mmask64 left = _kandn_mask64(misread, leads);
-        continuation = any_position(at);
-        if (_ktestz_mask64_u8(left, continuation)) return misread;
-        if (room >= kBatchRoom) {
-            const __mmask64 batch =
-                _kor_mask64(misread, _load_mask64(lanes_->misread_of(in, room)));
-            __mmask64 settled[kLongestSequence];
-            settled[0] = 0;
-            for (std::size_t k = 1; k < kLongestSequence; ++k)
-                settled[k] = _kandn_mask64(shift_left(batch, k), at[k]);
-            const __mmask64 covered = any_position(settled);
-            if (settles(leads, batch, covered)) {
-                for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = settled[k];
-                continuation = covered;
-                return batch;
-            }
-        }
-
-        std::uint64_t length_bits[kLongestSequence] = {0, _cvtmask64_u64(left)};
-        std::uint64_t at_bits[kLongestSequence] = {};
-        for (std::size_t k = 1; k < kLongestSequence; ++k) {
-            if (k > 1) {
-                length_bits[k] = _cvtmask64_u64(_kand_mask64(
-                    _kand_mask64(_mm512_cmpge_epu8_mask(bytes, lead_above_[k]), present), left));
-            }
-            at_bits[k] = _cvtmask64_u64(at[k]);
-        }
-        const __mmask64 more = to_mask(settle_misread_leads(length_bits, at_bits));
+        const __mmask64 more = _kand_mask64(left, sure_cover);
         drop_cover(more, at);
         continuation = any_position(at);
-        return _kor_mask64(misread, more);
-    }
-
-    // A batch (codec/x86/lane_settle.h) settles each block as if nothing
-    // from before reached into it, which holds unless a sequence from
-    // before covers a lead byte that the batch takes for a start.  So its
-    // misread lead bytes are checked, not trusted: the walk in order has one
-    // outcome, the one in which a lead byte is misread exactly when the
-    // sequences of the others (or the one from behind) cover it.  A batch
-    // pays for itself from two blocks of room on.
-    static constexpr std::size_t kBatchRoom = 2 * kWidth;
-
-    VELNOTRA_KERNEL_TARGET static bool settles(__mmask64 leads, __mmask64 misread,
-                                               __mmask64 covered) noexcept {
-        return _ktestz_mask64_u8(leads, _kxor_mask64(misread, covered));
+        return more;
     }
 
 #if defined(__x86_64__)
@@ -350,9 +321,7 @@ class Avx512Block {
     // registers take one or two, which random bytes, where most blocks need
     // settling, measured some ten per cent faster by.  The moves between
     // the two kinds of register lengthen a single block, though, which
-    // short texts would wait for.  This first round and the walk of the
-    // few lead bytes left in doubt measured faster here than looking them
-    // up in a batch, which the 32-bit build does (settle).
+    // short texts would wait for.
     VELNOTRA_KERNEL_TARGET __mmask64 settle_on_words(__m512i bytes, __mmask64 present,
                                                      __mmask64 leads,
                                                      __mmask64 (&at)[kLongestSequence],
@@ -469,7 +438,6 @@ class Avx512Block {
     __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
-    LaneSettledBlocks* lanes_;
 };
 
 // byte_map for every byte, the map read from the tables.
@@ -564,7 +532,7 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
             end += at;
             continue;
         }
-        behind = block.run(text + i, out + i, behind, end - i);
+        behind = block.run(text + i, out + i, behind);
         i += kWidth;
     }
     n = end;
@@ -783,8 +751,7 @@ namespace {
 VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 scramble_blocks(const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
                 unsigned char* out) noexcept {
-    LaneSettledBlocks lanes;
-    const Avx512Block<CodecDirection::kScramble> block(tables, lanes);
+    const Avx512Block<CodecDirection::kScramble> block(tables);
     return measuring_bulk(block, text, n, measured, out);
 }
 
@@ -807,8 +774,7 @@ VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_u
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
                        unsigned char* out) noexcept {
-    LaneSettledBlocks lanes;
-    const Avx512Block<CodecDirection::kScramble> block(tables, lanes);
+    const Avx512Block<CodecDirection::kScramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
 #endif
@@ -816,8 +782,7 @@ avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 avx512_unscramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
                          unsigned char* out) noexcept {
-    LaneSettledBlocks lanes;
-    const Avx512Block<CodecDirection::kUnscramble> block(tables, lanes);
+    const Avx512Block<CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
 

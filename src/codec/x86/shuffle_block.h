@@ -59,8 +59,7 @@ class ShuffleBlock {
     }
 
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
-                                             std::uint64_t behind,
-                                             std::size_t /*room*/) const noexcept {
+                                             std::uint64_t behind) const noexcept {
         const Vec bytes = Ops::load(in);
         const Vec back5 = Ops::load(in - 5);
         // No lead byte in the block or in the five bytes before it.
