@@ -408,17 +408,8 @@ void expect_plain_bytes_of_long_exports(const std::string& text) {
     }
 }
 
-TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
-    std::mt19937 rng(1508);
-    const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
-    std::vector<std::string> texts;
-    for (std::size_t before = 0; before < 80; ++before) {
-        for (const unsigned char lead : entering) {
-            std::string text(before, 'q');
-            text.push_back(static_cast<char>(lead));
-            texts.push_back(text + chained_leads(rng, 40 + before % 3 * 97));
-        }
-    }
+// Every text through the long exports, as above, at every codec kernel.
+void expect_long_exports_at_every_kernel(const std::vector<std::string>& texts) {
     with_every_codec_kernel([&] {
         for (const std::string& text : texts)
             ASSERT_NO_FATAL_FAILURE(expect_plain_bytes_of_long_exports(text));
@@ -454,10 +445,62 @@ TEST(ExportFastPaths, ShortSequencesAtEveryPlace) {
             texts.push_back(text);
         }
     }
-    with_every_codec_kernel([&] {
-        for (const std::string& text : texts)
-            ASSERT_NO_FATAL_FAILURE(expect_plain_bytes_of_long_exports(text));
-    });
+    expect_long_exports_at_every_kernel(texts);
+}
+
+TEST(ExportFastPaths, ChainedMisreadLeadsFromEveryEntry) {
+    std::mt19937 rng(1508);
+    const unsigned char entering[] = {0xC3, 0xE2, 0xF0, 0xF8, 0xFC};
+    std::vector<std::string> texts;
+    for (std::size_t before = 0; before < 80; ++before) {
+        for (const unsigned char lead : entering) {
+            std::string text(before, 'q');
+            text.push_back(static_cast<char>(lead));
+            texts.push_back(text + chained_leads(rng, 40 + before % 3 * 97));
+        }
+    }
+    expect_long_exports_at_every_kernel(texts);
+}
+
+// Long texts in which many blocks in a row need settling: a run of 1 to 26
+// such blocks entered at shifting offsets, then well-formed blocks and a
+// second run; random bytes of 7 to 25 blocks and a little more; and runs
+// of one lead byte over up to three blocks, where each lead byte settles
+// only once the one before it has, the most rounds a block can take,
+// entered at every offset from a lead byte of each length before them.
+TEST(ExportFastPaths, MisreadLeadsOverManyBlocks) {
+    constexpr std::size_t kBlock = 64;
+    std::mt19937 rng(1509);
+    std::vector<std::string> texts;
+    for (std::size_t run = 1; run <= 26; ++run) {
+        std::string text(run * 7 % kBlock, 'q');
+        text += chained_leads(rng, run * kBlock);
+        text += std::string(kBlock + run % 5, 'a') + "\xD0\xB4\xE4\xBD\xA0";
+        text += chained_leads(rng, (run % 4 + 1) * kBlock + run);
+        text += std::string(run % 3 * kBlock, 'z');
+        texts.push_back(text);
+    }
+    std::uniform_int_distribution<int> any(1, 255);
+    for (std::size_t blocks = 7; blocks <= 25; ++blocks) {
+        for (const std::size_t extra : {0, 5, 63}) {
+            std::string text;
+            while (text.size() < blocks * kBlock + extra)
+                text.push_back(static_cast<char>(any(rng)));
+            texts.push_back(text);
+        }
+    }
+    const unsigned char leads[] = {0xC2, 0xE2, 0xF0, 0xF8, 0xFC};
+    for (const unsigned char entering : leads) {
+        for (const unsigned char repeated : leads) {
+            for (std::size_t before = 0; before < 6; ++before) {
+                std::string text(kBlock - before, 'q');
+                text.push_back(static_cast<char>(entering));
+                text.append(kBlock * (1 + before % 3) + before, static_cast<char>(repeated));
+                texts.push_back(text);
+            }
+        }
+    }
+    expect_long_exports_at_every_kernel(texts);
 }
 
 // --- profile 0 in place, against the per-byte form

@@ -246,7 +246,7 @@ class Avx512Block {
             if constexpr (kInLoop && kSettleOnWords) {
                 misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
             } else {
-                misread = _cvtmask64_u64(settle(bytes, present, leads, at, continuation));
+                misread = _cvtmask64_u64(settle(leads, at, continuation));
             }
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
@@ -289,39 +289,52 @@ class Avx512Block {
 
     // Settles the misread lead bytes of a block (settle_misread_leads in
     // codec/kernel_loop.h) and drops what they cover from at; returns them.
-    // The first round stays in mask registers: a lead byte that nothing
-    // covers is one for certain, and what it covers (or the sequence from
-    // behind) is misread for certain, which settles most blocks.  The rest
-    // go the integer way, where only its result comes back into a mask.
-    // continuation is any_position(at), before and after.  Inlined: the
-    // 32-bit build measured slower with the masks passed through memory.
-    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) __mmask64 settle(
-        __m512i bytes, __mmask64 present, __mmask64 leads, __mmask64 (&at)[kLongestSequence],
-        __mmask64& continuation) const noexcept {
+    // Round after round on the mask registers (settle_round); the first
+    // settles most blocks.  The walk in order on the integers that the
+    // later rounds replaced measured slower in the 32-bit build, whose
+    // 64-bit masks take two registers there; with the first round inside
+    // the loop of the rest, that build's loop measured slower on text that
+    // never settles.  continuation is any_position(at), before and after.
+    // Inlined: the 32-bit build measured slower with the masks passed
+    // through memory.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle(
+        __mmask64 leads, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
+        const __mmask64 misread = settle_round(leads, at, continuation);
+        const __mmask64 left = _kandn_mask64(misread, leads);
+        if (__builtin_expect(_ktestz_mask64_u8(left, continuation), 1)) return misread;
+        return _kor_mask64(misread, settle_rounds(left, at, continuation));
+    }
+
+    // The rounds after the first, until no lead byte in doubt is covered;
+    // returns the lead bytes they find misread.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle_rounds(
+        __mmask64 left, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
+        __mmask64 misread = 0;
+        do {
+            const __mmask64 more = settle_round(left, at, continuation);
+            misread = _kor_mask64(misread, more);
+            left = _kandn_mask64(more, left);
+        } while (!_ktestz_mask64_u8(left, continuation));
+        return misread;
+    }
+
+    // One round over the lead bytes in doubt (left): one that no other in
+    // doubt covers is a lead byte for certain, and the lead bytes in doubt
+    // that its sequence (or the one from behind) covers are misread; they
+    // are returned and what they cover is dropped from at.  Each round
+    // settles at least the first lead byte in doubt that is covered, since
+    // what covers it is certain.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) static __mmask64 settle_round(
+        __mmask64 left, __mmask64 (&at)[kLongestSequence], __mmask64& continuation) noexcept {
         // Bits below k of at[k] come from behind the block, and stay.
-        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, leads));
+        const __mmask64 not_sure = _knot_mask64(_kandn_mask64(continuation, left));
         __mmask64 sure_cover = _kandn_mask64(shift_left(not_sure, 1), at[1]);
         for (std::size_t k = 2; k < kLongestSequence; ++k)
             sure_cover = _kor_mask64(sure_cover, _kandn_mask64(shift_left(not_sure, k), at[k]));
-        __mmask64 misread = _kand_mask64(leads, sure_cover);
-        drop_cover(misread, at);
-        const __mmask64 left = _kandn_mask64(misread, leads);
-        continuation = any_position(at);
-        if (_ktestz_mask64_u8(left, continuation)) return misread;
-
-        std::uint64_t length_bits[kLongestSequence] = {0, _cvtmask64_u64(left)};
-        std::uint64_t at_bits[kLongestSequence] = {};
-        for (std::size_t k = 1; k < kLongestSequence; ++k) {
-            if (k > 1) {
-                length_bits[k] = _cvtmask64_u64(_kand_mask64(
-                    _kand_mask64(_mm512_cmpge_epu8_mask(bytes, lead_above_[k]), present), left));
-            }
-            at_bits[k] = _cvtmask64_u64(at[k]);
-        }
-        const __mmask64 more = to_mask(settle_misread_leads(length_bits, at_bits));
+        const __mmask64 more = _kand_mask64(left, sure_cover);
         drop_cover(more, at);
         continuation = any_position(at);
-        return _kor_mask64(misread, more);
+        return more;
     }
 
 #if defined(__x86_64__)
