@@ -32,9 +32,18 @@ void copy_characters(const unsigned char* text, std::int32_t start, std::int32_t
     // The old string is cleared up to (not including) its terminator: the
     // copy overwrites its first bytes, measuring them as it goes, so only
     // what lies past the copy is filled with zero bytes after it (the
-    // buffer never overlaps the text).
+    // buffer never overlaps the text).  A copy shorter than a block gains
+    // nothing from measuring as it goes: the old string is measured first,
+    // and the bytes are copied here, with no call between.
+    constexpr std::size_t kShortCopy = 64;
     const std::size_t copied = end - begin;
-    const std::size_t old_length = scan_copy_over(out, text + begin, copied);
+    std::size_t old_length = 0;
+    if (copied < kShortCopy) {
+        old_length = scan_length(out);
+        std::memcpy(out, text + begin, copied);
+    } else {
+        old_length = scan_copy_over(out, text + begin, copied);
+    }
     if (old_length > copied) std::memset(out + copied, 0, old_length - copied);
 }
 

@@ -123,17 +123,11 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
                                                                            max_characters);
 }
 
-// Walks the blocks it measures as far as the check takes them; measures the
-// rest, if any is left, and walks it as the other kernels do.  Kept out of
-// line, so that its callers' short paths set up no frame for it.
-[[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
-                                               std::size_t max_characters) noexcept {
-    detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
-#if defined(__x86_64__)
-    if (start.end == detail::StartEnd::mixed)
-        start = detail::continue_text_walk_avx512(text, limit, max_characters, start.index,
-                                                  start.characters);
-#endif
+// The walk after start: measures the rest of the text, if any is left, and
+// walks it as the other kernels do.
+[[gnu::always_inline]] inline CharacterWalk walk_after_start(
+    const unsigned char* text, std::size_t limit, std::size_t max_characters,
+    const detail::TextStart& start) noexcept {
     const std::size_t end =
         start.end == detail::StartEnd::ended
             ? start.measured
@@ -149,6 +143,32 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
                                    ? walk_rejected_rest(text, start.index, end, left)
                                    : block_walk<walk_blocks_wide>(text, start.index, end, left);
     return {rest.index, start.characters + rest.characters};
+}
+
+#if defined(__x86_64__)
+// The walk of a long mixed text from where the start walk left it.  Kept
+// out of line and entered by a tail call, so that the measuring walk keeps
+// no more registers for it than its short paths need.
+[[gnu::noinline]] CharacterWalk continued_walk(const unsigned char* text, std::size_t limit,
+                                               std::size_t max_characters, std::size_t at,
+                                               std::size_t characters) noexcept {
+    return walk_after_start(
+        text, limit, max_characters,
+        detail::continue_text_walk_avx512(text, limit, max_characters, at, characters));
+}
+#endif
+
+// Walks the blocks it measures as far as the check takes them, then the
+// rest.  Kept out of line, so that its callers' short paths set up no frame
+// for it.
+[[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
+                                               std::size_t max_characters) noexcept {
+    const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
+#if defined(__x86_64__)
+    if (start.end == detail::StartEnd::mixed)
+        return continued_walk(text, limit, max_characters, start.index, start.characters);
+#endif
+    return walk_after_start(text, limit, max_characters, start);
 }
 
 #if defined(__x86_64__)
