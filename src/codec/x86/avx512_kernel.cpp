@@ -48,16 +48,6 @@ alignas(64) constexpr unsigned char kByteOfBit[64] = {
     4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
 constexpr long long kBitOfByte = static_cast<long long>(0x8040201008040201u);
 
-// The 64-bit build lays out a block of short sequences as the way straight
-// on from the test for lead bytes: mixed text stays mixed for long, and the
-// block then costs one jump out and one back.  The 32-bit build measured
-// slower with that layout, on every kind of text.
-#if defined(__x86_64__)
-constexpr bool kShortBlocksStraight = true;
-#else
-constexpr bool kShortBlocksStraight = false;
-#endif
-
 template <CodecDirection kDirection>
 class Avx512Block {
   public:
@@ -72,7 +62,7 @@ class Avx512Block {
                                           _mm512_load_si512(kBytePositions))) {
         for (std::size_t k = 0; k < kLongestSequence; ++k) {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
-            lead_above_[k] = _mm512_set1_epi8(lead_bound(k));
+            lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
         }
     }
 
@@ -102,9 +92,8 @@ class Avx512Block {
         }
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
-        const bool short_block =
-            no_long_leads(bytes, back5) && behind == 0 && short_sequences(bytes, back1, back2, out);
-        if (kShortBlocksStraight ? __builtin_expect(short_block, 1) : short_block) return 0;
+        if (no_long_leads(bytes, back5) && behind == 0 && short_sequences(bytes, back1, back2, out))
+            return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
         const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
@@ -144,22 +133,6 @@ class Avx512Block {
     }
 
   private:
-    // kLeadAbove[k], in the 64-bit build as a value the compiler does not
-    // know for the bounds 0xE0 and 0xF0: knowing them, it built them again
-    // in each mixed block of the loop (an immediate move and a broadcast
-    // each) rather than keep them in registers, as it keeps the tables'
-    // values, and a mixed block measured some ten per cent slower for it.
-    // The other bounds stay known: hiding them too made texts of one block
-    // slower, and hiding the vectors themselves made the compiler keep the
-    // whole block on the stack.
-    VELNOTRA_KERNEL_TARGET static char lead_bound(std::size_t k) noexcept {
-        char value = kLeadAbove[k];
-#if defined(__x86_64__)
-        if (k == 2 || k == 3) asm("" : "+r"(value));
-#endif
-        return value;
-    }
-
     // Whether no byte of the block or of the five before it is 0xF0 or
     // above.
     VELNOTRA_KERNEL_TARGET bool no_long_leads(__m512i bytes, __m512i back5) const noexcept {
