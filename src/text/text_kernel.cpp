@@ -145,7 +145,6 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
     return {rest.index, start.characters + rest.characters};
 }
 
-#if defined(__x86_64__)
 // The walk of a long mixed text from where the start walk left it.  Kept
 // out of line and entered by a tail call, so that the measuring walk keeps
 // no more registers for it than its short paths need.
@@ -156,7 +155,6 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
         text, limit, max_characters,
         detail::continue_text_walk_avx512(text, limit, max_characters, at, characters));
 }
-#endif
 
 // Walks the blocks it measures as far as the check takes them, then the
 // rest.  Kept out of line, so that its callers' short paths set up no frame
@@ -164,10 +162,8 @@ CharacterWalk measured_walk(const unsigned char* text, std::size_t limit,
 [[gnu::noinline]] CharacterWalk measuring_walk(const unsigned char* text, std::size_t limit,
                                                std::size_t max_characters) noexcept {
     const detail::TextStart start = detail::start_text_walk_avx512(text, limit, max_characters);
-#if defined(__x86_64__)
     if (start.end == detail::StartEnd::mixed)
         return continued_walk(text, limit, max_characters, start.index, start.characters);
-#endif
     return walk_after_start(text, limit, max_characters, start);
 }
 

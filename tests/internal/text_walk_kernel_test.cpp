@@ -264,19 +264,21 @@ TEST_P(WalkKernel, OneSequenceAtEveryPlaceOfAscii) {
 // none, a stray continuation byte, a lead that claims a byte no
 // continuation byte, an ASCII byte that cuts a character short, and a zero
 // byte, which ends the text there.  The walk from the text's start checks
-// runs of such blocks without looking at each one on its own.
+// runs of up to 16 such blocks without looking at each one on its own: the
+// text holds a whole run and the start of the next, and the limits on the
+// characters fall inside the first and the second.
 TEST_P(WalkKernel, OneFaultAtEveryPlaceOfWellFormedText) {
     use(GetParam());
     const velnotra::TextScan& scan = velnotra::text_scan();
     std::mt19937 random(8);
-    const std::string well_formed = make_bytes(Flavour::utf8, 800, random);
+    const std::string well_formed = make_bytes(Flavour::utf8, 1500, random);
     for (const unsigned char fault : {0xF8, 0xFB, 0xFC, 0xFF, 0x80, 0xC3, 0x61, 0x00}) {
         for (std::size_t place = 0; place < well_formed.size(); ++place) {
             std::string bytes = well_formed;
             bytes[place] = static_cast<char>(fault);
             GuardedBuffer terminated = GuardedBuffer::text(bytes);
             terminated.make_read_only();
-            for (std::size_t maximum : {SIZE_MAX, std::size_t{300}}) {
+            for (std::size_t maximum : {SIZE_MAX, std::size_t{300}, std::size_t{700}}) {
                 expect_walk_text(
                     scan, terminated.bytes(), SIZE_MAX, maximum,
                     hex(std::string(1, static_cast<char>(fault))) + " at " + std::to_string(place));

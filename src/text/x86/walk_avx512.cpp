@@ -436,10 +436,11 @@ VELNOTRA_KERNEL_TARGET BlockWalk settle_blocks_avx512(const unsigned char* text,
     return {rest.index, run.characters + rest.characters, rest.stop};
 }
 
-#if defined(__x86_64__)
 // Mixed text is checked in runs of blocks from this many bytes into a text
 // on: in a shorter one the terminator would end a run at once.
 inline constexpr std::size_t kMixedRunsFrom = 192;
+
+#if defined(__x86_64__)
 
 // The 64-bit build's loop over the blocks of a text after its first, which
 // walk has taken.  With kMixedRuns, blocks with bytes of 80 and above are
@@ -487,52 +488,15 @@ checked_blocks(FusedWalk& walk, const unsigned char* text, std::size_t limit,
     return walk.result(text, walk.at, false);
 }
 
-#endif
-
-}  // namespace
-
-#if defined(__x86_64__)
-VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart
-continue_text_walk_avx512(const unsigned char* text, std::size_t limit, std::size_t max_characters,
-                          std::size_t at, std::size_t characters) noexcept {
-    const __m512i previous = _mm512_load_si512(text + at - 64);
-    FusedWalk walk{at, characters, previous, !Avx512::any_high_in_last_3(previous)};
-    walk.take_mixed_runs(text, limit, max_characters);
-    return checked_blocks<true>(walk, text, limit, max_characters);
-}
-#endif
-
-// Reads whole aligned blocks: the first from before the text, the last past
-// its terminator, each inside the page of a byte the walk needs.
-VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
-    const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
-    // A limit of 0 reads nothing, not even the first byte.
-    if (limit == 0) return {0, 0, 0, StartEnd::ended};
-    const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
-    const __m512i first = _mm512_load_si512(text - skip);
-    const std::uint64_t first_zeros =
-        static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
-    FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
-    if (first_zeros != 0) {
-        const std::size_t length = first_bit(first_zeros);
-        if (limit < length) return {0, 0, limit, StartEnd::ended};
-        walk.take_last(first, skip, skip + length, max_characters);
-        return walk.result(text, length, true);
-    }
-    if (limit < 64 - skip) return walk.result(text, 0, false);
-    // The bytes before the text, cleared, claim nothing and are not counted.
-    const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
-    const __m512i cleared = _mm512_and_si512(first, keep);
-    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
-        return stopped_at(walk, text, 64 - skip, limit);
-#if defined(__x86_64__)
-    // The two builds check blocks in the orders that measure faster on
-    // each: the 64-bit one tests masks on the general registers, and tells
-    // a terminator before it checks; the 32-bit one, short of vector
-    // registers, tests masks where they are made and tells a terminator from
-    // a rejected block only once the test of both fails.
-    return checked_blocks<false>(walk, text, limit, max_characters);
 #else
+// The 32-bit build's loop over the blocks of a text after its first, as
+// the 64-bit one's: with kMixedRuns, blocks with bytes of 80 and above are
+// checked in runs; without, the walk stops after such a block once a text
+// proves long enough, for continue_text_walk_avx512 to take over.
+template <bool kMixedRuns>
+[[gnu::always_inline]] VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline TextStart
+checked_blocks(FusedWalk& walk, const unsigned char* text, std::size_t limit,
+               std::size_t max_characters) noexcept {
     const std::size_t run_phase = (0 - reinterpret_cast<std::uintptr_t>(text)) & 255;
     while (limit - walk.at >= 64) {
         const __m512i v = _mm512_load_si512(text + walk.at);
@@ -568,9 +532,56 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx5
         walk.previous = v;
         // Found out only when an ASCII block follows.
         walk.previous_claims_none = false;
+        if constexpr (kMixedRuns) {
+            walk.take_mixed_runs(text, limit, max_characters);
+        } else if (walk.at >= kMixedRunsFrom) {
+            return {walk.at, walk.characters, walk.at, StartEnd::mixed};
+        }
     }
-#endif
     return walk.result(text, walk.at, false);
+}
+#endif
+
+}  // namespace
+
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart
+continue_text_walk_avx512(const unsigned char* text, std::size_t limit, std::size_t max_characters,
+                          std::size_t at, std::size_t characters) noexcept {
+    const __m512i previous = _mm512_load_si512(text + at - 64);
+    FusedWalk walk{at, characters, previous, !Avx512::any_high_in_last_3(previous)};
+    walk.take_mixed_runs(text, limit, max_characters);
+    return checked_blocks<true>(walk, text, limit, max_characters);
+}
+
+// Reads whole aligned blocks: the first from before the text, the last past
+// its terminator, each inside the page of a byte the walk needs.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT TextStart start_text_walk_avx512(
+    const unsigned char* text, std::size_t limit, std::size_t max_characters) noexcept {
+    // A limit of 0 reads nothing, not even the first byte.
+    if (limit == 0) return {0, 0, 0, StartEnd::ended};
+    const auto skip = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text) & 63);
+    const __m512i first = _mm512_load_si512(text - skip);
+    const std::uint64_t first_zeros =
+        static_cast<std::uint64_t>(_mm512_testn_epi8_mask(first, first)) >> skip;
+    FusedWalk walk{0, 0, _mm512_setzero_si512(), true};
+    if (first_zeros != 0) {
+        const std::size_t length = first_bit(first_zeros);
+        if (limit < length) return {0, 0, limit, StartEnd::ended};
+        walk.take_last(first, skip, skip + length, max_characters);
+        return walk.result(text, length, true);
+    }
+    if (limit < 64 - skip) return walk.result(text, 0, false);
+    // The bytes before the text, cleared, claim nothing and are not counted.
+    const __m512i keep = _mm512_loadu_si512(kKeepFrom + 64 - skip);
+    const __m512i cleared = _mm512_and_si512(first, keep);
+    if (!walk.take<true>(cleared, Avx512::high_bits(cleared), skip, max_characters))
+        return stopped_at(walk, text, 64 - skip, limit);
+    // The two builds check blocks in the orders that measure faster on
+    // each: the 64-bit one tests masks on the general registers, and tells
+    // a terminator before it checks; the 32-bit one, short of vector
+    // registers, tests masks where they are made and tells a terminator from
+    // a rejected block only once the test of both fails.
+    return checked_blocks<false>(walk, text, limit, max_characters);
 }
 
 namespace {

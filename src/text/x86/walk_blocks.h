@@ -114,7 +114,6 @@ TextStart start_text_walk_avx512(const unsigned char* text, std::size_t limit,
 // them only if it reaches so far.
 std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from, std::size_t n) noexcept;
 
-#if defined(__x86_64__)
 // The start walk from where it stopped with StartEnd::mixed, at and
 // characters its index and characters: the same walk, with the blocks of
 // bytes of 80 and above checked in runs, which measures faster on long
@@ -122,7 +121,6 @@ std::size_t copy_over_avx512(unsigned char* out, const unsigned char* from, std:
 TextStart continue_text_walk_avx512(const unsigned char* text, std::size_t limit,
                                     std::size_t max_characters, std::size_t at,
                                     std::size_t characters) noexcept;
-#endif
 
 }  // namespace detail
 }  // namespace velnotra
