@@ -48,6 +48,36 @@ alignas(64) constexpr unsigned char kByteOfBit[64] = {
     4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
 constexpr long long kBitOfByte = static_cast<long long>(0x8040201008040201u);
 
+#if defined(__x86_64__)
+// The tables of the walks along a block's sequences in chunks of eight bytes
+// (Avx512Block::run_by_chains).
+struct ChainTables {
+    // The length of the sequence a byte starts, by its top six bits.
+    alignas(64) unsigned char length[64];
+    // Byte j's bit within its chunk.
+    alignas(64) unsigned char bit_in_chunk[64];
+    // The chunk byte j is in; also, as row r of the walks from entries 0 to
+    // 5 (bytes 8r to 8r + 7), that each row enters chunk 0 at byte r.
+    alignas(64) unsigned char chunk_of[64];
+    // The last byte of the chunk before byte j's (of the last chunk for
+    // the first).
+    alignas(64) unsigned char chunk_before[64];
+};
+
+constexpr ChainTables make_chain_tables() noexcept {
+    ChainTables tables{};
+    for (unsigned j = 0; j < 64; ++j) {
+        tables.length[j] = static_cast<unsigned char>(kSequenceLengths.length[j << 2]);
+        tables.bit_in_chunk[j] = static_cast<unsigned char>(1u << (j % 8));
+        tables.chunk_of[j] = static_cast<unsigned char>(j / 8);
+        tables.chunk_before[j] = static_cast<unsigned char>((j / 8 * 8 + 63) % 64);
+    }
+    return tables;
+}
+
+alignas(64) constexpr ChainTables kChainTables = make_chain_tables();
+#endif
+
 template <CodecDirection kDirection>
 class Avx512Block {
   public:
@@ -64,6 +94,9 @@ class Avx512Block {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
         }
+#if defined(__x86_64__)
+        position_xor_bytes_ = tables.position_xor;
+#endif
     }
 
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
@@ -92,13 +125,176 @@ class Avx512Block {
         }
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
-        if (no_long_leads(bytes, back5) && behind == 0 && short_sequences(bytes, back1, back2, out))
+        if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
+            short_sequences(bytes, back1, back2, out))
             return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
-        const std::uint64_t misread = translate<true, true>(bytes, back, kAllBytes, behind, out);
+#if defined(__x86_64__)
+        // One round of settling on the masks settles most blocks that need
+        // it; the rest, and the blocks after them while they hold misread
+        // lead bytes, go by chains.
+        if ((behind >> kChainedShift) == 0) {
+            bool settled = true;
+            const std::uint64_t misread =
+                translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
+            if (settled) return misread >> (kWidth - kBehind);
+        }
+        return run_by_chains(in, bytes, back5, behind, out);
+#else
+        const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
         return misread >> (kWidth - kBehind);
+#endif
     }
+
+    // What run hands to the next block besides the misread lead bytes
+    // among its last five (bits 0 to 4): when the block went by chains,
+    // the first byte of the next block that its last sequence leaves, plus
+    // one, in bits 8 to 10, and that sequence's position at the next
+    // block's byte 0 in bits 16 to 18.
+    static constexpr std::uint64_t kMisreadBehind = (1u << kBehind) - 1u;
+    static constexpr unsigned kChainedShift = 8;
+
+#if defined(__x86_64__)
+    // A whole block of any kind, in a fixed number of steps: where the
+    // sequences start is found by following them (walk_chunks), and each
+    // byte's position in its sequence from the last start before it.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_by_chains(const unsigned char* in, __m512i bytes,
+                                                       __m512i back5, std::uint64_t behind,
+                                                       unsigned char* out) const noexcept {
+        unsigned entry = static_cast<unsigned>(behind >> 8) & 7u;
+        unsigned back = static_cast<unsigned>(behind >> 16) & 7u;
+        if (entry-- == 0) {
+            // The block before went another way.  The last lead byte behind
+            // that is not misread starts the only sequence that can reach
+            // into this one.
+            const unsigned leads_behind = _cvtmask32_u32(static_cast<__mmask32>(
+                                              _mm512_cmpge_epu8_mask(back5, lead_above_[1]))) &
+                                          ~static_cast<unsigned>(behind) & 0x1Fu;
+            entry = 0;
+            back = 0;
+            if (leads_behind != 0) {
+                back = 5u - (31u - static_cast<unsigned>(__builtin_clz(leads_behind)));
+                const unsigned length =
+                    kSequenceLengths.length[in[-static_cast<std::ptrdiff_t>(back)]];
+                entry = length > back ? length - back : 0;
+            }
+        }
+        const ChunkWalks walks = walk_chunks(bytes);
+        // Row r (bytes 8r to 8r + 7) of each, for the block entered at byte r:
+        // where the walk enters each chunk, and so the bytes each chunk
+        // starts sequences at and where the walk leaves the block.
+        __m512i entries = _mm512_load_si512(kChainTables.chunk_of);
+        entries = _mm512_mask_permutexvar_epi8(entries, kOneChunkOn, entries, walks.next);
+        entries = _mm512_mask_permutexvar_epi8(entries, kTwoChunksOn, entries, walks.two_on);
+        entries = _mm512_mask_permutexvar_epi8(entries, kFourChunksOn, entries, walks.four_on);
+        const __m512i exits = _mm512_maskz_permutexvar_epi8(kAllBytes, entries, walks.next);
+        const __m512i chunk_starts =
+            _mm512_maskz_permutexvar_epi8(kAllBytes, entries, walks.starts);
+        // Each byte's chunk of the row, and the chunk before.
+        const __m512i row = _mm512_add_epi8(_mm512_set1_epi8(static_cast<char>(8 * entry)),
+                                            _mm512_load_si512(kChainTables.chunk_of));
+        const __m512i own = _mm512_maskz_permutexvar_epi8(kAllBytes, row, chunk_starts);
+        const __mmask64 starts =
+            _mm512_test_epi8_mask(own, _mm512_load_si512(kChainTables.bit_in_chunk));
+        // Byte 0: where row entry leaves the block (through the memory a
+        // stored vector would need a stack aligned for it).
+        const __m512i leaving = _mm512_maskz_permutexvar_epi8(
+            kAllBytes, _mm512_set1_epi8(static_cast<char>(8 * entry + 7)), exits);
+        const unsigned next_entry = static_cast<unsigned>(_mm_cvtsi128_si32(
+                                        _mm512_maskz_extracti32x4_epi32(0xF, leaving, 0))) &
+                                    63u;
+        // A byte's position in its sequence is its distance from the last
+        // start at or before it: in its own chunk (one eight-byte word) if
+        // there is one, else in the chunk before, which always has one.  The
+        // bytes before entry continue the sequence from behind, back bytes
+        // before the block.  last: 9 + the offset of the last start at or
+        // before byte j in its chunk, or 0 for none.
+        const __m512i own_start = _mm512_add_epi8(
+            _mm512_and_si512(_mm512_load_si512(kBytePositions), _mm512_set1_epi8(7)),
+            _mm512_set1_epi8(9));
+        __m512i last = _mm512_maskz_mov_epi8(starts, own_start);
+        last = _mm512_max_epu8(last, _mm512_maskz_slli_epi64(0xFF, last, 8));
+        last = _mm512_max_epu8(last, _mm512_maskz_slli_epi64(0xFF, last, 16));
+        last = _mm512_max_epu8(last, _mm512_maskz_slli_epi64(0xFF, last, 32));
+        // Where there is none, the last start of the chunk before, eight
+        // bytes further back, which loses to any start of the chunk's own.
+        const __m512i before =
+            _mm512_sub_epi8(_mm512_maskz_permutexvar_epi8(
+                                kAllBytes, _mm512_load_si512(kChainTables.chunk_before), last),
+                            _mm512_set1_epi8(8));
+        const __mmask64 from_behind = _mm512_cmplt_epu8_mask(
+            _mm512_load_si512(kBytePositions), _mm512_set1_epi8(static_cast<char>(entry)));
+        const __m512i position = _mm512_mask_add_epi8(
+            _mm512_sub_epi8(own_start, _mm512_max_epu8(last, before)), from_behind,
+            _mm512_load_si512(kBytePositions), _mm512_set1_epi8(static_cast<char>(back)));
+        const __mmask64 continuation = _mm512_test_epi8_mask(position, position);
+        const __m512i position_xor = _mm512_maskz_permutexvar_epi8(
+            kAllBytes, position, _mm512_maskz_loadu_epi8(0xFF, position_xor_bytes_));
+        _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
+        const __mmask64 misread_leads = _kandn_mask64(starts, leads);
+        // A block without misread lead bytes hands the next one back to
+        // the settling on the masks.
+        if (_kortestz_mask64_u8(misread_leads, misread_leads)) return 0;
+        const std::uint64_t misread =
+            _cvtmask64_u64(_kshiftri_mask64(misread_leads, kWidth - kBehind));
+        // The next block's byte 0 is this many bytes past the last start.
+        const unsigned past_last_start = 65u - bit_width(std::uint64_t{_cvtmask64_u64(starts)});
+        return misread | std::uint64_t{next_entry + 1} << kChainedShift |
+               std::uint64_t{past_last_start} << 16;
+    }
+
+    // The walks along the sequences of a block in chunks of eight bytes, from
+    // every byte of a chunk at once, by doubling.
+    struct ChunkWalks {
+        // Where the walk from byte j leaves its chunk: the first sequence
+        // start in the next chunk; and two and four chunks on.
+        __m512i next;
+        __m512i two_on;
+        __m512i four_on;
+        // The bytes of its chunk it starts sequences at.
+        __m512i starts;
+    };
+
+    // After three steps of two lookups each, every byte knows the bytes its
+    // walk starts sequences at within its chunk and the byte of the next
+    // chunk where the walk goes on.
+    VELNOTRA_KERNEL_TARGET static ChunkWalks walk_chunks(__m512i bytes) noexcept {
+        const __m512i length = _mm512_maskz_permutexvar_epi8(
+            kAllBytes, _mm512_srli_epi16(bytes, 2), _mm512_load_si512(kChainTables.length));
+        // next: where the walk from byte j stands after its steps so far, as
+        // an index into its 16-byte lane while it is inside its chunk, and
+        // once it has left, as 0x80 + the byte of the block where it goes on.
+        // Lane shuffles take that as "past the chunk": no more steps, no
+        // more starts.
+        ChunkWalks walks;
+        const __m512i positions = _mm512_load_si512(kBytePositions);
+        const __m512i first_step = _mm512_add_epi8(positions, length);
+        // Bit 3 of a walk's byte changes where it leaves its chunk (by fewer
+        // than eight bytes).
+        const __mmask64 leaves =
+            _mm512_movepi8_mask(_mm512_slli_epi16(_mm512_xor_si512(first_step, positions), 4));
+        walks.next =
+            _mm512_mask_mov_epi8(_mm512_and_si512(first_step, _mm512_set1_epi8(15)), leaves,
+                                 _mm512_or_si512(first_step, _mm512_set1_epi8(-128)));
+        walks.starts = _mm512_load_si512(kChainTables.bit_in_chunk);
+        for (int step = 0; step < 3; ++step) {
+            walks.starts =
+                _mm512_or_si512(walks.starts, _mm512_shuffle_epi8(walks.starts, walks.next));
+            walks.next = _mm512_max_epu8(walks.next, _mm512_shuffle_epi8(walks.next, walks.next));
+        }
+        walks.two_on = _mm512_maskz_permutexvar_epi8(kAllBytes, walks.next, walks.next);
+        walks.four_on = _mm512_maskz_permutexvar_epi8(kAllBytes, walks.two_on, walks.two_on);
+        return walks;
+    }
+
+    // The chunks of each row reached by one chunk on (1, 3, 5, 7), by two
+    // (2, 3, 6, 7) and by four (4 to 7).
+    static constexpr __mmask64 kOneChunkOn = 0x0000AAAAAAAAAAAAu;
+    static constexpr __mmask64 kTwoChunksOn = 0x0000CCCCCCCCCCCCu;
+    static constexpr __mmask64 kFourChunksOn = 0x0000F0F0F0F0F0F0u;
+#endif
 
     // The first count bytes (1 to kWidth) of a payload: nothing lies behind
     // them, so their look-backs are the block itself shifted, with zeros in
@@ -128,6 +324,7 @@ class Avx512Block {
         back[0] = _mm512_maskz_loadu_epi8(present, in);
         for (std::size_t k = 1; k < kLongestSequence; ++k)
             back[k] = _mm512_maskz_loadu_epi8(first_bytes(count + k), in - k);
+        behind &= kMisreadBehind;
         const std::uint64_t misread = translate<false>(back[0], back, present, behind, out);
         return behind_after(misread, count, behind);
     }
@@ -192,12 +389,10 @@ class Avx512Block {
     // returns the misread lead bytes.  Every mask stays in a mask register:
     // operations on them as integers would take the 32-bit build through
     // memory.  Always inlined, which keeps the look-backs in registers.
-    // kInLoop: a block of the loop over whole blocks, where the 64-bit build
-    // settles on the general registers (settle_on_words).
-    template <bool kWhole, bool kInLoop = false>
+    template <bool kWhole, bool kOneRound = false>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
-        std::uint64_t behind, unsigned char* out) const noexcept {
+        std::uint64_t behind, unsigned char* out, bool* settled = nullptr) const noexcept {
         // Bit t of behind stands for byte t - 5, which no byte may take for
         // its lead byte.
         const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
@@ -216,8 +411,13 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            if constexpr (kInLoop && kSettleOnWords) {
-                misread = _cvtmask64_u64(settle_on_words(bytes, present, leads, at, continuation));
+            if constexpr (kOneRound) {
+                const __mmask64 first = settle_round(leads, at, continuation);
+                if (!_ktestz_mask64_u8(_kandn_mask64(first, leads), continuation)) {
+                    *settled = false;
+                    return 0;
+                }
+                misread = _cvtmask64_u64(first);
             } else {
                 misread = _cvtmask64_u64(settle(leads, at, continuation));
             }
@@ -310,44 +510,6 @@ class Avx512Block {
         return more;
     }
 
-#if defined(__x86_64__)
-    static constexpr bool kSettleOnWords = true;
-#else
-    static constexpr bool kSettleOnWords = false;
-#endif
-
-    // settle on the general registers, for the 64-bit build's loop over
-    // whole blocks: they take four such operations at a time where the mask
-    // registers take one or two, which random bytes, where most blocks need
-    // settling, measured some ten per cent faster by.  The moves between
-    // the two kinds of register lengthen a single block, though, which
-    // short texts would wait for.
-    VELNOTRA_KERNEL_TARGET __mmask64 settle_on_words(__m512i bytes, __mmask64 present,
-                                                     __mmask64 leads,
-                                                     __mmask64 (&at)[kLongestSequence],
-                                                     __mmask64& continuation) const noexcept {
-        std::uint64_t left = _cvtmask64_u64(leads);
-        std::uint64_t at_bits[kLongestSequence] = {};
-        for (std::size_t k = 1; k < kLongestSequence; ++k) at_bits[k] = _cvtmask64_u64(at[k]);
-        std::uint64_t misread = drop_surely_misread(left, at_bits);
-        std::uint64_t covered = 0;
-        for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
-        if ((left & covered) != 0) {
-            std::uint64_t by_length[kLongestSequence] = {0, left};
-            for (std::size_t k = 2; k < kLongestSequence; ++k) {
-                by_length[k] =
-                    _cvtmask64_u64(_mm512_mask_cmpge_epu8_mask(present, bytes, lead_above_[k])) &
-                    left;
-            }
-            misread |= settle_doubtful_leads(by_length, left, at_bits);
-            covered = 0;
-            for (std::size_t k = 1; k < kLongestSequence; ++k) covered |= at_bits[k];
-        }
-        for (std::size_t k = 1; k < kLongestSequence; ++k) at[k] = _cvtu64_mask64(at_bits[k]);
-        continuation = _cvtu64_mask64(covered);
-        return _cvtu64_mask64(misread);
-    }
-
     // A misread lead byte covers nothing.
     VELNOTRA_KERNEL_TARGET static void drop_cover(__mmask64 misread,
                                                   __mmask64 (&at)[kLongestSequence]) noexcept {
@@ -438,6 +600,10 @@ class Avx512Block {
     __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
+#if defined(__x86_64__)
+    // X[k] at byte k, 0 at bytes 0, 6 and 7 (the tables' position_xor).
+    const std::uint8_t* position_xor_bytes_;
+#endif
 };
 
 // byte_map for every byte, the map read from the tables.
