@@ -62,6 +62,8 @@ struct ChainTables {
     // The last byte of the chunk before byte j's (of the last chunk for
     // the first).
     alignas(64) unsigned char chunk_before[64];
+    // 9 + byte j's offset in its chunk.
+    alignas(64) unsigned char nine_past_offset[64];
 };
 
 constexpr ChainTables make_chain_tables() noexcept {
@@ -71,6 +73,7 @@ constexpr ChainTables make_chain_tables() noexcept {
         tables.bit_in_chunk[j] = static_cast<unsigned char>(1u << (j % 8));
         tables.chunk_of[j] = static_cast<unsigned char>(j / 8);
         tables.chunk_before[j] = static_cast<unsigned char>((j / 8 * 8 + 63) % 64);
+        tables.nine_past_offset[j] = static_cast<unsigned char>(j % 8 + 9);
     }
     return tables;
 }
@@ -210,9 +213,7 @@ class Avx512Block {
         // bytes before entry continue the sequence from behind, back bytes
         // before the block.  last: 9 + the offset of the last start at or
         // before byte j in its chunk, or 0 for none.
-        const __m512i own_start = _mm512_add_epi8(
-            _mm512_and_si512(_mm512_load_si512(kBytePositions), _mm512_set1_epi8(7)),
-            _mm512_set1_epi8(9));
+        const __m512i own_start = _mm512_load_si512(kChainTables.nine_past_offset);
         __m512i last = _mm512_maskz_mov_epi8(starts, own_start);
         last = _mm512_max_epu8(last, _mm512_maskz_slli_epi64(0xFF, last, 8));
         last = _mm512_max_epu8(last, _mm512_maskz_slli_epi64(0xFF, last, 16));
@@ -230,7 +231,9 @@ class Avx512Block {
             _mm512_load_si512(kBytePositions), _mm512_set1_epi8(static_cast<char>(back)));
         const __mmask64 continuation = _mm512_test_epi8_mask(position, position);
         const __m512i position_xor = _mm512_maskz_permutexvar_epi8(
-            kAllBytes, position, _mm512_maskz_loadu_epi8(0xFF, position_xor_bytes_));
+            kAllBytes, position,
+            _mm512_maskz_broadcastq_epi64(
+                0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(position_xor_bytes_))));
         _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
         const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
         const __mmask64 misread_leads = _kandn_mask64(starts, leads);
@@ -263,21 +266,19 @@ class Avx512Block {
     VELNOTRA_KERNEL_TARGET static ChunkWalks walk_chunks(__m512i bytes) noexcept {
         const __m512i length = _mm512_maskz_permutexvar_epi8(
             kAllBytes, _mm512_srli_epi16(bytes, 2), _mm512_load_si512(kChainTables.length));
-        // next: where the walk from byte j stands after its steps so far, as
-        // an index into its 16-byte lane while it is inside its chunk, and
-        // once it has left, as 0x80 + the byte of the block where it goes on.
-        // Lane shuffles take that as "past the chunk": no more steps, no
-        // more starts.
+        // next: where the walk from byte j stands after its steps so far,
+        // with bit 7 set once it has left its chunk.  Lane shuffles take
+        // the low four bits as the byte of the 16-byte lane (where the
+        // chunk lies) and bit 7 as "past the chunk": no more steps, no more
+        // starts; the block's later lookups take the low six bits.
         ChunkWalks walks;
         const __m512i positions = _mm512_load_si512(kBytePositions);
         const __m512i first_step = _mm512_add_epi8(positions, length);
         // Bit 3 of a walk's byte changes where it leaves its chunk (by fewer
-        // than eight bytes).
-        const __mmask64 leaves =
-            _mm512_movepi8_mask(_mm512_slli_epi16(_mm512_xor_si512(first_step, positions), 4));
-        walks.next =
-            _mm512_mask_mov_epi8(_mm512_and_si512(first_step, _mm512_set1_epi8(15)), leaves,
-                                 _mm512_or_si512(first_step, _mm512_set1_epi8(-128)));
+        // than eight bytes), and moved up to bit 7 marks it.
+        walks.next = _mm512_ternarylogic_epi32(
+            first_step, _mm512_slli_epi16(_mm512_xor_si512(first_step, positions), 4),
+            _mm512_set1_epi8(-128), 0xF8);
         walks.starts = _mm512_load_si512(kChainTables.bit_in_chunk);
         for (int step = 0; step < 3; ++step) {
             walks.starts =
