@@ -106,6 +106,11 @@ class Avx512Block {
                                              std::uint64_t behind) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
+#if defined(__x86_64__)
+        // After a block that went by chains, without the tests for the
+        // quicker ways, which fail block after block on random bytes.
+        if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
+#endif
         // No lead byte in the block or in the five bytes before it: every byte
         // stands alone, one lookup each.
         if (kDirection == CodecDirection::kScramble) {
@@ -137,12 +142,10 @@ class Avx512Block {
         // One round of settling on the masks settles most blocks that need
         // it; the rest, and the blocks after them while they hold misread
         // lead bytes, go by chains.
-        if ((behind >> kChainedShift) == 0) {
-            bool settled = true;
-            const std::uint64_t misread =
-                translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
-            if (settled) return misread >> (kWidth - kBehind);
-        }
+        bool settled = true;
+        const std::uint64_t misread =
+            translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
+        if (settled) return misread >> (kWidth - kBehind);
         return run_by_chains(in, bytes, back5, behind, out);
 #else
         const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
