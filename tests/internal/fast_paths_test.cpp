@@ -503,6 +503,52 @@ TEST(ExportFastPaths, MisreadLeadsOverManyBlocks) {
     expect_long_exports_at_every_kernel(texts);
 }
 
+// Long texts whose blocks take every way through the block loops, one after
+// another in random order: ASCII, well-formed 2- and 3-byte characters,
+// random bytes, chains of misread lead bytes, and ASCII with a single
+// misread lead byte.  Every way hands the next block what lies behind it
+// in its own form; the texts start at every offset of a block, so the ways
+// change at every place of one.
+TEST(ExportFastPaths, BlocksOfEveryKindInAnyOrder) {
+    constexpr std::size_t kBlock = 64;
+    std::mt19937 rng(1510);
+    std::uniform_int_distribution<int> kind(0, 4);
+    std::uniform_int_distribution<int> any(1, 255);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> continuation(0x80, 0xBF);
+    const auto block_of = [&](int which) {
+        std::string bytes;
+        while (bytes.size() < kBlock) {
+            switch (which) {
+                case 0:
+                    bytes.push_back(static_cast<char>(letter(rng)));
+                    break;
+                case 1:
+                    bytes += bytes.size() % 5 == 0 ? "\xE4\xBD\xA0" : "\xD0\xB4";
+                    break;
+                case 2:
+                    bytes.push_back(static_cast<char>(any(rng)));
+                    break;
+                case 3:
+                    bytes += chained_leads(rng, kBlock);
+                    break;
+                default:
+                    bytes += std::string(20, 'm') + "\xE2\xC3" +
+                             static_cast<char>(continuation(rng)) + std::string(41, 'n');
+                    break;
+            }
+        }
+        return bytes.substr(0, kBlock);
+    };
+    std::vector<std::string> texts;
+    for (std::size_t shift = 0; shift < kBlock; ++shift) {
+        std::string text(shift, 'q');
+        for (int block = 0; block < 24; ++block) text += block_of(kind(rng));
+        texts.push_back(text);
+    }
+    expect_long_exports_at_every_kernel(texts);
+}
+
 // --- profile 0 in place, against the per-byte form
 
 // The text w0819378 leaves: the plain form's bytes over the first n bytes,
