@@ -106,11 +106,6 @@ class Avx512Block {
                                              std::uint64_t behind) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
-#if defined(__x86_64__)
-        // After a block that went by chains, without the tests for the
-        // quicker ways, which fail block after block on random bytes.
-        if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
-#endif
         // No lead byte in the block or in the five bytes before it: every byte
         // stands alone, one lookup each.
         if (kDirection == CodecDirection::kScramble) {
@@ -131,6 +126,11 @@ class Avx512Block {
                 return 0;
             }
         }
+#if defined(__x86_64__)
+        // After a block that went by chains, without the tests for the
+        // other ways, which fail block after block on random bytes.
+        if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
+#endif
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
         if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
