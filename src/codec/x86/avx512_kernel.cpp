@@ -97,6 +97,21 @@ class Avx512Block {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
         }
+        // R(b) is b ^ rotate_change_[b & 63], and b's top two bits are
+        // those of the range.
+        const __m512i range = _mm512_set1_epi8(
+            static_cast<char>(kDirection == CodecDirection::kScramble ? 0x80 : 0x40));
+        for (std::size_t k = 0; k < 2; ++k)
+            continued_[k] =
+                _mm512_ternarylogic_epi32(_mm512_or_si512(range, _mm512_load_si512(kBytePositions)),
+                                          rotate_change_, position_xor_[k + 1], 0x96);
+        below_lead_[0] = _mm512_set1_epi8(0x40);
+        below_lead_[1] = _mm512_set1_epi8(0x60);
+        below_lead_[2] = _mm512_set1_epi8(0x70);
+        // Opaque to the compiler, which would otherwise build them again in
+        // every block (two instructions each) rather than keep them in
+        // registers or on the stack.
+        asm("" : "+v"(below_lead_[0]), "+v"(below_lead_[1]), "+v"(below_lead_[2]));
 #if defined(__x86_64__)
         position_xor_bytes_ = tables.position_xor;
 #endif
@@ -131,11 +146,25 @@ class Avx512Block {
         // other ways, which fail block after block on random bytes.
         if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
 #endif
+        // After ASCII or well-formed text the next block is most likely
+        // well-formed, after a block that was not most likely not.  One
+        // block in sixteen tries that way first all the same, which brings
+        // well-formed text back to it after a fault.
+        if (behind == 0 ||
+            (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0x3C0) == 0))
+            return run_well_formed(in, bytes, back5, out);
+        return run_general(in, bytes, back5, behind & ~kGeneralNext, out);
+    }
+
+    // The block's other ways, in the order of their cost.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t run_general(
+        const unsigned char* in, __m512i bytes, __m512i back5, std::uint64_t behind,
+        unsigned char* out) const noexcept {
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
         if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
             short_sequences(bytes, back1, back2, out))
-            return 0;
+            return kGeneralNext;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
 #if defined(__x86_64__)
@@ -145,12 +174,25 @@ class Avx512Block {
         bool settled = true;
         const std::uint64_t misread =
             translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
-        if (settled) return misread >> (kWidth - kBehind);
+        if (settled) return misread >> (kWidth - kBehind) | kGeneralNext;
         return run_by_chains(in, bytes, back5, behind, out);
 #else
         const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
-        return misread >> (kWidth - kBehind);
+        return misread >> (kWidth - kBehind) | kGeneralNext;
 #endif
+    }
+
+    // A block with nothing misread behind it, by the way for well-formed
+    // text if it is such a block.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_well_formed(const unsigned char* in, __m512i bytes,
+                                                         __m512i back5,
+                                                         unsigned char* out) const noexcept {
+        const __m512i one_back = lead_one_back(_mm512_loadu_si512(in - 1));
+        const __m512i two_back = lead_two_back(_mm512_loadu_si512(in - 2));
+        if (__builtin_expect(!well_formed(bytes, back5, one_back, two_back), 0))
+            return run_general(in, bytes, back5, 0, out);
+        _mm512_storeu_si512(out, translate_well_formed(bytes, one_back, two_back));
+        return 0;
     }
 
     // What run hands to the next block besides the misread lead bytes
@@ -160,6 +202,9 @@ class Avx512Block {
     // block's byte 0 in bits 16 to 18.
     static constexpr std::uint64_t kMisreadBehind = (1u << kBehind) - 1u;
     static constexpr unsigned kChainedShift = 8;
+    // Set by a block that was not well-formed text, for which the next one
+    // tries the other ways first.
+    static constexpr std::uint64_t kGeneralNext = 1u << 7;
 
 #if defined(__x86_64__)
     // A whole block of any kind, in a fixed number of steps: where the
@@ -242,7 +287,7 @@ class Avx512Block {
         const __mmask64 misread_leads = _kandn_mask64(starts, leads);
         // A block without misread lead bytes hands the next one back to
         // the settling on the masks.
-        if (_kortestz_mask64_u8(misread_leads, misread_leads)) return 0;
+        if (_kortestz_mask64_u8(misread_leads, misread_leads)) return kGeneralNext;
         const std::uint64_t misread =
             _cvtmask64_u64(_kshiftri_mask64(misread_leads, kWidth - kBehind));
         // The next block's byte 0 is this many bytes past the last start.
@@ -360,6 +405,60 @@ class Avx512Block {
             _mm512_maskz_mov_epi8(first, position_xor_[1]), second, position_xor_[2]);
         _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
         return true;
+    }
+
+    // Whether the block is well-formed text of sequences of at most three
+    // bytes, none of them misread behind it: the bytes that continue a
+    // sequence are exactly those of the continuation range (0x80..0xBF, and
+    // scrambled 0x40..0x7F), and no byte from five before the block on is
+    // 0xF0 or above.  All in bit 7 of vector bytes, with one test of the
+    // mask at the end: tests and logic on the mask registers run at about
+    // one a cycle, and a block would need five of them.
+    VELNOTRA_KERNEL_TARGET bool well_formed(__m512i bytes, __m512i back5, __m512i lead_one_back,
+                                            __m512i lead_two_back) const noexcept {
+        const __m512i must_continue = _mm512_or_si512(lead_one_back, lead_two_back);
+        // Bit 6 moved up to bit 7: a byte is in the range by bits 7 and 6
+        // of 10 (01 scrambled).  misplaced: must_continue ^ in the range.
+        const __m512i bit6 = _mm512_slli_epi16(bytes, 1);
+        const __m512i misplaced = kDirection == CodecDirection::kScramble
+                                      ? _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0x9A)
+                                      : _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0xA6);
+        const __m512i long_lead = _mm512_subs_epu8(_mm512_max_epu8(bytes, back5), below_lead_[2]);
+        const __m512i wrong = _mm512_or_si512(misplaced, long_lead);
+        const __mmask64 any = _mm512_movepi8_mask(wrong);
+        return _kortestz_mask64_u8(any, any) != 0;
+    }
+
+    // Bit 7 of byte j: whether byte j - 1 is a lead byte, and whether byte
+    // j - 2 is one of three bytes or more.
+    VELNOTRA_KERNEL_TARGET __m512i lead_one_back(__m512i back1) const noexcept {
+        return _mm512_subs_epu8(back1, below_lead_[0]);
+    }
+    VELNOTRA_KERNEL_TARGET __m512i lead_two_back(__m512i back2) const noexcept {
+        return _mm512_subs_epu8(back2, below_lead_[1]);
+    }
+
+    // A block that well_formed accepts: one lookup per byte by class, each
+    // in a map of the bytes the class can hold.  The continuation bytes'
+    // maps come last and replace whatever the maps of the other bytes made
+    // of them.
+    VELNOTRA_KERNEL_TARGET __m512i translate_well_formed(__m512i bytes, __m512i lead_one_back,
+                                                         __m512i lead_two_back) const noexcept {
+        const __mmask64 high = _mm512_movepi8_mask(bytes);
+        __m512i result;
+        if (kDirection == CodecDirection::kScramble) {
+            // Bytes 0..127 and lead bytes from 0xC0.
+            result = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
+            result = _mm512_mask_permutexvar_epi8(result, high, bytes, map_[3]);
+        } else {
+            // Bytes 0..63 and 128..255.
+            result = _mm512_permutex2var_epi8(map_[2], bytes, map_[3]);
+            result = _mm512_mask_permutexvar_epi8(result, _knot_mask64(high), bytes, map_[0]);
+        }
+        result = _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_one_back), bytes,
+                                              continued_[0]);
+        return _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_two_back), bytes,
+                                            continued_[1]);
     }
 
     // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
@@ -604,6 +703,11 @@ class Avx512Block {
     __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
+    // The results of the continuation bytes in their range at positions 1
+    // and 2, by their low six bits.
+    __m512i continued_[2];
+    // 0x40, 0x60 and 0x70: what lifts 0xC0, 0xE0 and 0xF0 and above to bit 7.
+    __m512i below_lead_[3];
 #if defined(__x86_64__)
     // X[k] at byte k, 0 at bytes 0, 6 and 7 (the tables' position_xor).
     const std::uint8_t* position_xor_bytes_;
@@ -674,11 +778,12 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool zero_in_aligned_bl
 
 // The block loop of the scramblers, as vector_bulk's, over a text of n
 // bytes when measured, or else over a text whose first kShortText + 1 bytes
-// hold no zero, measuring it as it goes: the aligned block that ends the
-// bytes known to precede the terminator is tested one block ahead of the
+// hold no zero, measuring it as it goes: the aligned blocks after the bytes
+// known to precede the terminator are tested up to four blocks ahead of the
 // translation, so every block translated lies inside the text and its bytes
-// are read once.  Sets n to the text's length and returns the boundary where
-// the blocks stopped.  One loop for both keeps the kernel's code small.
+// are read while they are in the first-level cache.  Sets n to the text's
+// length and returns the boundary where the blocks stopped.  One loop for
+// both keeps the kernel's code small.
 template <class Block>
 VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
                                                          const unsigned char* text, std::size_t& n,
@@ -695,15 +800,18 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
     std::size_t i = end < kWidth ? end : kWidth;
     std::uint64_t behind = block.run_first(text, out, i);
     for (;;) {
-        if (end - i < kWidth) {
-            if (measured) break;
+        while (end - i >= kWidth) {
+            behind = block.run(text + i, out + i, behind);
+            i += kWidth;
+        }
+        if (measured) break;
+        // Up to four blocks at a time, which leaves the translation a loop
+        // of its own.
+        for (int k = 0; k < 4 && !measured; ++k) {
             std::size_t at = kWidth;
             measured = zero_in_aligned_block(text + end, at);
             end += at;
-            continue;
         }
-        behind = block.run(text + i, out + i, behind);
-        i += kWidth;
     }
     n = end;
     if (i < n) {
