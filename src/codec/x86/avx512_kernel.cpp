@@ -46,6 +46,26 @@ alignas(64) constexpr unsigned char kBytePositions[64] = {
 alignas(64) constexpr unsigned char kByteOfBit[64] = {
     0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
     4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
+#if defined(__x86_64__)
+// 0x40, 0x60 and 0x70: what lifts 0xC0, 0xE0, and 0xF0 and above, to bit 7
+// by a saturating subtraction.
+alignas(64) constexpr unsigned char kBelowLead[3][64] = {
+    {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+     0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+     0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+     0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+     0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40},
+    {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+     0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+     0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+     0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+     0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60},
+    {0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+     0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+     0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+     0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70,
+     0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70}};
+#endif
 constexpr long long kBitOfByte = static_cast<long long>(0x8040201008040201u);
 
 #if defined(__x86_64__)
@@ -97,21 +117,6 @@ class Avx512Block {
             position_xor_[k] = _mm512_set1_epi8(static_cast<char>(tables.position_xor[k]));
             lead_above_[k] = _mm512_set1_epi8(kLeadAbove[k]);
         }
-        // R(b) is b ^ rotate_change_[b & 63], and b's top two bits are
-        // those of the range.
-        const __m512i range = _mm512_set1_epi8(
-            static_cast<char>(kDirection == CodecDirection::kScramble ? 0x80 : 0x40));
-        for (std::size_t k = 0; k < 2; ++k)
-            continued_[k] =
-                _mm512_ternarylogic_epi32(_mm512_or_si512(range, _mm512_load_si512(kBytePositions)),
-                                          rotate_change_, position_xor_[k + 1], 0x96);
-        below_lead_[0] = _mm512_set1_epi8(0x40);
-        below_lead_[1] = _mm512_set1_epi8(0x60);
-        below_lead_[2] = _mm512_set1_epi8(0x70);
-        // Opaque to the compiler, which would otherwise build them again in
-        // every block (two instructions each) rather than keep them in
-        // registers or on the stack.
-        asm("" : "+v"(below_lead_[0]), "+v"(below_lead_[1]), "+v"(below_lead_[2]));
 #if defined(__x86_64__)
         position_xor_bytes_ = tables.position_xor;
 #endif
@@ -145,21 +150,17 @@ class Avx512Block {
         // After a block that went by chains, without the tests for the
         // other ways, which fail block after block on random bytes.
         if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
-#endif
         // After ASCII or well-formed text the next block is most likely
         // well-formed, after a block that was not most likely not.  One
         // block in sixteen tries that way first all the same, which brings
         // well-formed text back to it after a fault.
         if (behind == 0 ||
-            (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0x3C0) == 0))
-            return run_well_formed(in, bytes, back5, out);
-        return run_general(in, bytes, back5, behind & ~kGeneralNext, out);
-    }
-
-    // The block's other ways, in the order of their cost.
-    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t run_general(
-        const unsigned char* in, __m512i bytes, __m512i back5, std::uint64_t behind,
-        unsigned char* out) const noexcept {
+            (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0x3C0) == 0)) {
+            if (__builtin_expect(run_well_formed(in, bytes, back5, out), 1)) return 0;
+            behind = 0;
+        }
+        behind &= ~kGeneralNext;
+#endif
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
         if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
@@ -178,22 +179,23 @@ class Avx512Block {
         return run_by_chains(in, bytes, back5, behind, out);
 #else
         const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
-        return misread >> (kWidth - kBehind) | kGeneralNext;
+        return misread >> (kWidth - kBehind);
 #endif
     }
 
-    // A block with nothing misread behind it, by the way for well-formed
-    // text if it is such a block.
-    VELNOTRA_KERNEL_TARGET std::uint64_t run_well_formed(const unsigned char* in, __m512i bytes,
-                                                         __m512i back5,
-                                                         unsigned char* out) const noexcept {
+#if defined(__x86_64__)
+    // A block with nothing misread behind it by the way for well-formed
+    // text, if it is such a block; returns false, having written nothing,
+    // for any other.
+    VELNOTRA_KERNEL_TARGET bool run_well_formed(const unsigned char* in, __m512i bytes,
+                                                __m512i back5, unsigned char* out) const noexcept {
         const __m512i one_back = lead_one_back(_mm512_loadu_si512(in - 1));
         const __m512i two_back = lead_two_back(_mm512_loadu_si512(in - 2));
-        if (__builtin_expect(!well_formed(bytes, back5, one_back, two_back), 0))
-            return run_general(in, bytes, back5, 0, out);
+        if (!well_formed(bytes, back5, one_back, two_back)) return false;
         _mm512_storeu_si512(out, translate_well_formed(bytes, one_back, two_back));
-        return 0;
+        return true;
     }
+#endif
 
     // What run hands to the next block besides the misread lead bytes
     // among its last five (bits 0 to 4): when the block went by chains,
@@ -203,8 +205,13 @@ class Avx512Block {
     static constexpr std::uint64_t kMisreadBehind = (1u << kBehind) - 1u;
     static constexpr unsigned kChainedShift = 8;
     // Set by a block that was not well-formed text, for which the next one
-    // tries the other ways first.
+    // tries the other ways first.  The 32-bit build, short of vector
+    // registers for that way, has no other.
+#if defined(__x86_64__)
     static constexpr std::uint64_t kGeneralNext = 1u << 7;
+#else
+    static constexpr std::uint64_t kGeneralNext = 0;
+#endif
 
 #if defined(__x86_64__)
     // A whole block of any kind, in a fixed number of steps: where the
@@ -407,6 +414,7 @@ class Avx512Block {
         return true;
     }
 
+#if defined(__x86_64__)
     // Whether the block is well-formed text of sequences of at most three
     // bytes, none of them misread behind it: the bytes that continue a
     // sequence are exactly those of the continuation range (0x80..0xBF, and
@@ -423,7 +431,7 @@ class Avx512Block {
         const __m512i misplaced = kDirection == CodecDirection::kScramble
                                       ? _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0x9A)
                                       : _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0xA6);
-        const __m512i long_lead = _mm512_subs_epu8(_mm512_max_epu8(bytes, back5), below_lead_[2]);
+        const __m512i long_lead = _mm512_subs_epu8(_mm512_max_epu8(bytes, back5), below_lead(2));
         const __m512i wrong = _mm512_or_si512(misplaced, long_lead);
         const __mmask64 any = _mm512_movepi8_mask(wrong);
         return _kortestz_mask64_u8(any, any) != 0;
@@ -432,10 +440,19 @@ class Avx512Block {
     // Bit 7 of byte j: whether byte j - 1 is a lead byte, and whether byte
     // j - 2 is one of three bytes or more.
     VELNOTRA_KERNEL_TARGET __m512i lead_one_back(__m512i back1) const noexcept {
-        return _mm512_subs_epu8(back1, below_lead_[0]);
+        return _mm512_subs_epu8(back1, below_lead(0));
     }
     VELNOTRA_KERNEL_TARGET __m512i lead_two_back(__m512i back2) const noexcept {
-        return _mm512_subs_epu8(back2, below_lead_[1]);
+        return _mm512_subs_epu8(back2, below_lead(1));
+    }
+
+    // Row k of kBelowLead, read from memory: the compiler, which knows the
+    // constants, would otherwise build them again in every block (two
+    // instructions each).
+    VELNOTRA_KERNEL_TARGET static __m512i below_lead(std::size_t k) noexcept {
+        const unsigned char(*rows)[64] = kBelowLead;
+        asm("" : "+r"(rows));
+        return _mm512_load_si512(rows[k]);
     }
 
     // A block that well_formed accepts: one lookup per byte by class, each
@@ -456,10 +473,22 @@ class Avx512Block {
             result = _mm512_mask_permutexvar_epi8(result, _knot_mask64(high), bytes, map_[0]);
         }
         result = _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_one_back), bytes,
-                                              continued_[0]);
+                                              continued(1));
         return _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_two_back), bytes,
-                                            continued_[1]);
+                                            continued(2));
     }
+
+    // The results of the continuation bytes of the range at position k, by
+    // their low six bits: R(b) is b ^ rotate_change_[b & 63], and b's top
+    // two bits are those of the range.  Made where the loop needs them, not
+    // for every call: most calls never reach that loop.
+    VELNOTRA_KERNEL_TARGET __m512i continued(std::size_t k) const noexcept {
+        const __m512i range = _mm512_set1_epi8(
+            static_cast<char>(kDirection == CodecDirection::kScramble ? 0x80 : 0x40));
+        return _mm512_ternarylogic_epi32(_mm512_or_si512(range, _mm512_load_si512(kBytePositions)),
+                                         rotate_change_, position_xor_[k], 0x96);
+    }
+#endif
 
     // The first count bytes (all of them from 64 on) as a mask.  The 32-bit
     // build makes it by a vector compare: it would make a 64-bit integer in
@@ -703,11 +732,6 @@ class Avx512Block {
     __m512i rotate_change_;
     __m512i position_xor_[kLongestSequence];
     __m512i lead_above_[kLongestSequence];
-    // The results of the continuation bytes in their range at positions 1
-    // and 2, by their low six bits.
-    __m512i continued_[2];
-    // 0x40, 0x60 and 0x70: what lifts 0xC0, 0xE0 and 0xF0 and above to bit 7.
-    __m512i below_lead_[3];
 #if defined(__x86_64__)
     // X[k] at byte k, 0 at bytes 0, 6 and 7 (the tables' position_xor).
     const std::uint8_t* position_xor_bytes_;
