@@ -126,40 +126,54 @@ class Avx512Block {
                                              std::uint64_t behind) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
-        // No lead byte in the block or in the five bytes before it: every byte
-        // stands alone, one lookup each.
-        if (kDirection == CodecDirection::kScramble) {
-            // Text: ASCII only, bytes 0..127 in the first half of the map.
-            // Laid out as the way straight through: long ASCII runs are
-            // what hosts pass most.
-            const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
-            if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
-                _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
-                return 0;
-            }
-        } else {
-            // Scrambled text: bytes 0..191.
-            const __m512i highest = _mm512_max_epu8(bytes, back5);
-            const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
-            if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
-                _mm512_storeu_si512(out, scrambled_singles(bytes));
-                return 0;
-            }
-        }
 #if defined(__x86_64__)
-        // After a block that went by chains, without the tests for the
-        // other ways, which fail block after block on random bytes.
-        if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
-        // After ASCII or well-formed text the next block is most likely
-        // well-formed, after a block that was not most likely not.  One
-        // block in sixteen tries that way first all the same, which brings
-        // well-formed text back to it after a fault.
-        if (behind == 0 ||
-            (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0x3C0) == 0)) {
-            if (__builtin_expect(run_well_formed(in, bytes, back5, out), 1)) return 0;
+        // After a well-formed block that was not ASCII, the next is most
+        // likely one too: its way first, without the test for ASCII.  A
+        // block it refuses is no ASCII block either.
+        const bool well_formed_behind = behind == kWellFormedNext;
+        if (well_formed_behind) {
+            const std::uint64_t next = run_well_formed(in, bytes, back5, out);
+            if (__builtin_expect(next != kRefused, 1)) return next;
             behind = 0;
         }
-        behind &= ~kGeneralNext;
+        if (!well_formed_behind) {
+#endif
+            // No lead byte in the block or in the five bytes before it: every byte
+            // stands alone, one lookup each.
+            if (kDirection == CodecDirection::kScramble) {
+                // Text: ASCII only, bytes 0..127 in the first half of the map.
+                // Laid out as the way straight through: long ASCII runs are
+                // what hosts pass most.
+                const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
+                if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
+                    _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
+                    return 0;
+                }
+            } else {
+                // Scrambled text: bytes 0..191.
+                const __m512i highest = _mm512_max_epu8(bytes, back5);
+                const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
+                if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
+                    _mm512_storeu_si512(out, scrambled_singles(bytes));
+                    return 0;
+                }
+            }
+#if defined(__x86_64__)
+            // After a block that went by chains, without the tests for the
+            // other ways, which fail block after block on random bytes.
+            if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
+            // After ASCII or well-formed text the next block is most likely
+            // well-formed, after a block that was not most likely not.  One
+            // block in 64 tries that way first all the same, which brings
+            // well-formed text back to it after a fault.
+            if (behind == 0 ||
+                (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
+                const std::uint64_t next = run_well_formed(in, bytes, back5, out);
+                if (__builtin_expect(next != kRefused, 1)) return next;
+                behind = 0;
+            }
+            behind &= ~kGeneralNext;
+        }
 #endif
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
@@ -185,15 +199,17 @@ class Avx512Block {
 
 #if defined(__x86_64__)
     // A block with nothing misread behind it by the way for well-formed
-    // text, if it is such a block; returns false, having written nothing,
-    // for any other.
-    VELNOTRA_KERNEL_TARGET bool run_well_formed(const unsigned char* in, __m512i bytes,
-                                                __m512i back5, unsigned char* out) const noexcept {
+    // text, if it is such a block; returns kRefused, having written
+    // nothing, for any other.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_well_formed(const unsigned char* in, __m512i bytes,
+                                                         __m512i back5,
+                                                         unsigned char* out) const noexcept {
         const __m512i one_back = lead_one_back(_mm512_loadu_si512(in - 1));
         const __m512i two_back = lead_two_back(_mm512_loadu_si512(in - 2));
-        if (!well_formed(bytes, back5, one_back, two_back)) return false;
-        _mm512_storeu_si512(out, translate_well_formed(bytes, one_back, two_back));
-        return true;
+        if (!well_formed(bytes, back5, one_back, two_back)) return kRefused;
+        const __mmask64 high = _mm512_movepi8_mask(bytes);
+        _mm512_storeu_si512(out, translate_well_formed(bytes, high, one_back, two_back));
+        return _kortestz_mask64_u8(high, high) ? 0 : kWellFormedNext;
     }
 #endif
 
@@ -209,6 +225,11 @@ class Avx512Block {
     // registers for that way, has no other.
 #if defined(__x86_64__)
     static constexpr std::uint64_t kGeneralNext = 1u << 7;
+    // Alone: the block was well-formed text, not ASCII.
+    static constexpr std::uint64_t kWellFormedNext = 1u << 6;
+    // Not a state: run_well_formed's answer for a block that is not such
+    // text.
+    static constexpr std::uint64_t kRefused = ~std::uint64_t{0};
 #else
     static constexpr std::uint64_t kGeneralNext = 0;
 #endif
@@ -459,9 +480,9 @@ class Avx512Block {
     // in a map of the bytes the class can hold.  The continuation bytes'
     // maps come last and replace whatever the maps of the other bytes made
     // of them.
-    VELNOTRA_KERNEL_TARGET __m512i translate_well_formed(__m512i bytes, __m512i lead_one_back,
+    VELNOTRA_KERNEL_TARGET __m512i translate_well_formed(__m512i bytes, __mmask64 high,
+                                                         __m512i lead_one_back,
                                                          __m512i lead_two_back) const noexcept {
-        const __mmask64 high = _mm512_movepi8_mask(bytes);
         __m512i result;
         if (kDirection == CodecDirection::kScramble) {
             // Bytes 0..127 and lead bytes from 0xC0.
