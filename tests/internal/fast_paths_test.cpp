@@ -549,6 +549,63 @@ TEST(ExportFastPaths, BlocksOfEveryKindInAnyOrder) {
     expect_long_exports_at_every_kernel(texts);
 }
 
+// Well-formed text of 2- and 3-byte characters with a fault at every place
+// of a block: a lead byte before a byte outside the continuation range (a
+// letter, a digit, a space, another lead byte), a stray continuation byte,
+// a lead byte of four bytes or more.  The blocks before it hand the faulty
+// one to the way for well-formed text first, after non-ASCII or after ASCII
+// text, and that way must refuse it; the blocks after it find their way
+// back to it, one block in 64 trying it first, over texts of more than 64
+// blocks.
+TEST(ExportFastPaths, FaultsInWellFormedText) {
+    constexpr std::size_t kBlock = 64;
+    std::mt19937 rng(1511);
+    std::uniform_int_distribution<int> width(1, 4);
+    const auto byte = [&rng](int first, int last) {
+        return static_cast<char>(std::uniform_int_distribution<int>(first, last)(rng));
+    };
+    // n bytes of characters of one to three bytes, mostly of two and three.
+    // The ASCII ones are digits, spaces and signs, below the bytes that a
+    // scrambled continuation byte is, so that a block is refused for its
+    // fault alone.
+    const auto well_formed = [&](std::size_t n) {
+        std::string text;
+        while (text.size() < n) {
+            const int bytes = std::min<int>(width(rng), 3);
+            if (text.size() + static_cast<std::size_t>(bytes) > n || bytes == 1) {
+                text.push_back(byte(' ', '?'));
+                continue;
+            }
+            text.push_back(bytes == 2 ? byte(0xC2, 0xDF) : byte(0xE0, 0xEF));
+            for (int k = 1; k < bytes; ++k) text.push_back(byte(0x80, 0xBF));
+        }
+        return text;
+    };
+    const std::string faults[] = {std::string("\xD0") + 'A',
+                                  std::string("\xE4\xBD") + 'z',
+                                  std::string("\xD0") + '5',
+                                  std::string("\xE4") + ' ',
+                                  "\xD0\xE4\xBD",
+                                  "\xBF",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xF8\x88",
+                                  "\xFE"};
+    std::vector<std::string> texts;
+    for (const std::string& fault : faults) {
+        for (std::size_t place = 0; place < kBlock; ++place) {
+            for (const bool ascii_before : {false, true}) {
+                const std::size_t n = 3 * kBlock + place;
+                const std::string before = ascii_before ? std::string(n, 'q') : well_formed(n);
+                texts.push_back(before + fault + well_formed(2 * kBlock + place % 7));
+            }
+        }
+        std::string text = well_formed(3 * kBlock) + fault;
+        text += well_formed(100 * kBlock) + fault + well_formed(70 * kBlock + 9);
+        texts.push_back(text);
+    }
+    expect_long_exports_at_every_kernel(texts);
+}
+
 // --- profile 0 in place, against the per-byte form
 
 // The text w0819378 leaves: the plain form's bytes over the first n bytes,

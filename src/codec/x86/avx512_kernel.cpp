@@ -170,7 +170,6 @@ class Avx512Block {
                 (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
                 const std::uint64_t next = run_well_formed(in, bytes, back5, out);
                 if (__builtin_expect(next != kRefused, 1)) return next;
-                behind = 0;
             }
             behind &= ~kGeneralNext;
         }
