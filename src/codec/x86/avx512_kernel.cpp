@@ -145,7 +145,7 @@ class Avx512Block {
                 const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
                 if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
                     _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
-                    return 0;
+                    return kAsciiNext;
                 }
             } else {
                 // Scrambled text: bytes 0..191.
@@ -153,30 +153,30 @@ class Avx512Block {
                 const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
                 if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
                     _mm512_storeu_si512(out, scrambled_singles(bytes));
-                    return 0;
+                    return kAsciiNext;
                 }
             }
 #if defined(__x86_64__)
             // After a block that went by chains, without the tests for the
             // other ways, which fail block after block on random bytes.
             if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
-            // After ASCII or well-formed text the next block is most likely
-            // well-formed, after a block that was not most likely not.  One
-            // block in 64 tries that way first all the same, which brings
-            // well-formed text back to it after a fault.
-            if (behind == 0 ||
-                (behind == kGeneralNext && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
+            // After ASCII the next block is most likely well-formed, after a
+            // block that went the other ways most likely not.  One block in
+            // 64 tries that way all the same, which brings well-formed text
+            // back to it after a fault.
+            if (behind == kAsciiNext ||
+                (behind == 0 && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
                 const std::uint64_t next = run_well_formed(in, bytes, back5, out);
                 if (__builtin_expect(next != kRefused, 1)) return next;
+                behind = 0;
             }
-            behind &= ~kGeneralNext;
         }
 #endif
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
         if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
             short_sequences(bytes, back1, back2, out))
-            return kGeneralNext;
+            return 0;
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
 #if defined(__x86_64__)
@@ -186,7 +186,7 @@ class Avx512Block {
         bool settled = true;
         const std::uint64_t misread =
             translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
-        if (settled) return misread >> (kWidth - kBehind) | kGeneralNext;
+        if (settled) return misread >> (kWidth - kBehind);
         return run_by_chains(in, bytes, back5, behind, out);
 #else
         const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
@@ -206,7 +206,7 @@ class Avx512Block {
         if (!well_formed(bytes, back5, one_back, two_back)) return kRefused;
         const __mmask64 high = _mm512_movepi8_mask(bytes);
         _mm512_storeu_si512(out, translate_well_formed(bytes, high, one_back, two_back));
-        return _kortestz_mask64_u8(high, high) ? 0 : kWellFormedNext;
+        return _kortestz_mask64_u8(high, high) ? kAsciiNext : kWellFormedNext;
     }
 #endif
 
@@ -217,19 +217,20 @@ class Avx512Block {
     // block's byte 0 in bits 16 to 18.
     static constexpr std::uint64_t kMisreadBehind = (1u << kBehind) - 1u;
     static constexpr unsigned kChainedShift = 8;
-    // Set by a block that was not well-formed text, for which the next one
-    // tries the other ways first.  The 32-bit build, short of vector
-    // registers for the way for well-formed text, has only the others, and
-    // the flag is 0 there.
+    // Or, alone, the way the next block is likely to go: after ASCII, the
+    // way for well-formed text after the test for ASCII; after well-formed
+    // text that was not ASCII, that way first.  A block that went another
+    // way hands on 0 or what lies behind it, and the next block goes the
+    // other ways first.  The 32-bit build, short of vector registers for the
+    // way for well-formed text, has only the others, and no flags.
 #if defined(__x86_64__)
-    static constexpr std::uint64_t kGeneralNext = 1u << 7;
-    // Alone: the block was well-formed text, not ASCII.
+    static constexpr std::uint64_t kAsciiNext = 1u << 7;
     static constexpr std::uint64_t kWellFormedNext = 1u << 6;
     // Not a state: run_well_formed's answer for a block that is not such
     // text.
     static constexpr std::uint64_t kRefused = ~std::uint64_t{0};
 #else
-    static constexpr std::uint64_t kGeneralNext = 0;
+    static constexpr std::uint64_t kAsciiNext = 0;
 #endif
 
 #if defined(__x86_64__)
@@ -313,7 +314,7 @@ class Avx512Block {
         const __mmask64 misread_leads = _kandn_mask64(starts, leads);
         // A block without misread lead bytes hands the next one back to
         // the settling on the masks.
-        if (_kortestz_mask64_u8(misread_leads, misread_leads)) return kGeneralNext;
+        if (_kortestz_mask64_u8(misread_leads, misread_leads)) return 0;
         const std::uint64_t misread =
             _cvtmask64_u64(_kshiftri_mask64(misread_leads, kWidth - kBehind));
         // The next block's byte 0 is this many bytes past the last start.
@@ -387,7 +388,10 @@ class Avx512Block {
         const std::uint64_t misread = count == kWidth
                                           ? translate<true>(back[0], back, kAllBytes, 0, out)
                                           : translate<false>(back[0], back, present, 0, out);
-        return behind_after(misread, count, 0);
+        const std::uint64_t behind = behind_after(misread, count, 0);
+        // Whole blocks after a first one without misread lead bytes try
+        // the way for well-formed text first.
+        return behind != 0 ? behind : kAsciiNext;
     }
 
     // The last count bytes: masked loads and stores touch nothing beyond.
