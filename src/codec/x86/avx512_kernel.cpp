@@ -117,6 +117,8 @@ class Avx512Block {
         }
 #if defined(__x86_64__)
         position_xor_bytes_ = tables.position_xor;
+        continued_[0] = continued(1);
+        continued_[1] = continued(2);
 #endif
     }
 
@@ -496,15 +498,15 @@ class Avx512Block {
             result = _mm512_mask_permutexvar_epi8(result, _knot_mask64(high), bytes, map_[0]);
         }
         result = _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_one_back), bytes,
-                                              continued(1));
+                                              continued_[0]);
         return _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_two_back), bytes,
-                                            continued(2));
+                                            continued_[1]);
     }
 
     // The results of the continuation bytes of the range at position k, by
     // their low six bits: R(b) is b ^ rotate_change_[b & 63], and b's top
-    // two bits are those of the range.  Made where the loop needs them, not
-    // for every call: most calls never reach that loop.
+    // two bits are those of the range.  Made once per call: the scramblers'
+    // loop, short of registers, would make them again in every block.
     VELNOTRA_KERNEL_TARGET __m512i continued(std::size_t k) const noexcept {
         const __m512i range = _mm512_set1_epi8(
             static_cast<char>(kDirection == CodecDirection::kScramble ? 0x80 : 0x40));
@@ -758,6 +760,8 @@ class Avx512Block {
 #if defined(__x86_64__)
     // X[k] at byte k, 0 at bytes 0, 6 and 7 (the tables' position_xor).
     const std::uint8_t* position_xor_bytes_;
+    // continued(1) and continued(2).
+    __m512i continued_[2];
 #endif
 };
 
