@@ -17,6 +17,15 @@
 #define VELNOTRA_MEASURE_TARGET VELNOTRA_KERNEL_TARGET
 #include "base/measure_template.h"
 
+// The 64-bit build takes the first and last blocks of a text both in the
+// loop over whole blocks and in short_blocks, and inlines them in each: as
+// calls they would keep the block's state in memory.
+#if defined(__x86_64__)
+#define VELNOTRA_EDGE_BLOCK __attribute__((always_inline))
+#else
+#define VELNOTRA_EDGE_BLOCK
+#endif
+
 namespace velnotra {
 namespace {
 
@@ -377,8 +386,8 @@ class Avx512Block {
     // The first count bytes (1 to kWidth) of a payload: nothing lies behind
     // them, so their look-backs are the block itself shifted, with zeros in
     // front, and no byte before in is read.
-    VELNOTRA_KERNEL_TARGET std::uint64_t run_first(const unsigned char* in, unsigned char* out,
-                                                   std::size_t count) const noexcept {
+    VELNOTRA_KERNEL_TARGET VELNOTRA_EDGE_BLOCK std::uint64_t run_first(
+        const unsigned char* in, unsigned char* out, std::size_t count) const noexcept {
         const __mmask64 present = first_bytes(count);
         __m512i back[kLongestSequence];
         back[0] = _mm512_maskz_loadu_epi8(present, in);
@@ -397,9 +406,9 @@ class Avx512Block {
     }
 
     // The last count bytes: masked loads and stores touch nothing beyond.
-    VELNOTRA_KERNEL_TARGET std::uint64_t run_partial(const unsigned char* in, unsigned char* out,
-                                                     std::size_t count,
-                                                     std::uint64_t behind) const noexcept {
+    VELNOTRA_KERNEL_TARGET VELNOTRA_EDGE_BLOCK std::uint64_t run_partial(
+        const unsigned char* in, unsigned char* out, std::size_t count,
+        std::uint64_t behind) const noexcept {
         const __mmask64 present = first_bytes(count);
         __m512i back[kLongestSequence];
         back[0] = _mm512_maskz_loadu_epi8(present, in);
@@ -1077,6 +1086,30 @@ avx512_unscramble_singles(const CodecTables& tables, const unsigned char* payloa
 #if defined(__x86_64__)
 namespace {
 
+// A text of 1 to 2 * 64 bytes: its first block and the rest as a last one,
+// by vector_bulk's rules.  Kept apart from the loop over whole blocks, which
+// has more state than the vector registers hold: a function with that loop
+// sets up its stack frame and stores part of the state on entry, which
+// calls of this size would pay for nothing.
+template <CodecDirection kDirection>
+VELNOTRA_KERNEL_TARGET std::size_t short_blocks(const CodecTables& tables, const unsigned char* in,
+                                                std::size_t limit, unsigned char* out) noexcept {
+    constexpr std::size_t kWidth = 64;
+    if (limit == 0) return 0;
+    const Avx512Block<kDirection> block(tables);
+    const std::size_t first = limit < kWidth ? limit : kWidth;
+    std::uint64_t behind = block.run_first(in, out, first);
+    if (first < limit) behind = block.run_partial(in + first, out + first, limit - first, behind);
+    return sequence_start(in, limit, behind);
+}
+
+VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
+unscramble_whole_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
+                        unsigned char* out) noexcept {
+    const Avx512Block<CodecDirection::kUnscramble> block(tables);
+    return vector_bulk(block, tables, in, limit, out);
+}
+
 VELNOTRA_TARGET_AVX512_VBMI __attribute__((noinline)) VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 scramble_blocks(const CodecTables& tables, const unsigned char* text, std::size_t& n, bool measured,
                 unsigned char* out) noexcept {
@@ -1089,6 +1122,7 @@ scramble_blocks(const CodecTables& tables, const unsigned char* text, std::size_
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_blocks(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
     unsigned char* out) noexcept {
+    if (limit <= kShortText) return short_blocks<CodecDirection::kScramble>(tables, in, limit, out);
     return scramble_blocks(tables, in, limit, true, out);
 }
 
@@ -1108,12 +1142,22 @@ avx512_scramble_blocks(const CodecTables& tables, const unsigned char* in, std::
 }
 #endif
 
+#if defined(__x86_64__)
+VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_unscramble_blocks(
+    const CodecTables& tables, const unsigned char* in, std::size_t limit,
+    unsigned char* out) noexcept {
+    if (limit <= kShortText)
+        return short_blocks<CodecDirection::kUnscramble>(tables, in, limit, out);
+    return unscramble_whole_blocks(tables, in, limit, out);
+}
+#else
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK VELNOTRA_BLOCK_LOOP_ALIGNED std::size_t
 avx512_unscramble_blocks(const CodecTables& tables, const unsigned char* in, std::size_t limit,
                          unsigned char* out) noexcept {
     const Avx512Block<CodecDirection::kUnscramble> block(tables);
     return vector_bulk(block, tables, in, limit, out);
 }
+#endif
 
 VELNOTRA_TARGET_AVX512_VBMI VELNOTRA_REALIGN_STACK std::size_t avx512_scramble_bulk(
     const CodecTables& tables, const unsigned char* in, std::size_t limit,
