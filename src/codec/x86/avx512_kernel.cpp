@@ -400,12 +400,14 @@ class Avx512Block {
                                           ? translate<true>(back[0], back, kAllBytes, 0, out)
                                           : translate<false>(back[0], back, present, 0, out);
         const std::uint64_t behind = behind_after(misread, count, 0);
-        // Whole blocks after a first one without misread lead bytes try
-        // the way for well-formed text first.
+        // A first block without misread lead bytes hands the next on as an
+        // ASCII block does: to the test for ASCII, then to the way for
+        // well-formed text.
         return behind != 0 ? behind : kAsciiNext;
     }
 
-    // The last count bytes: masked loads and stores touch nothing beyond.
+    // The last count bytes (1 to kWidth): masked loads and stores touch
+    // nothing beyond.
     VELNOTRA_KERNEL_TARGET VELNOTRA_EDGE_BLOCK std::uint64_t run_partial(
         const unsigned char* in, unsigned char* out, std::size_t count,
         std::uint64_t behind) const noexcept {
