@@ -216,7 +216,7 @@ class Avx512Block {
         const __m512i two_back = lead_two_back(_mm512_loadu_si512(in - 2));
         if (!well_formed(bytes, back5, one_back, two_back)) return kRefused;
         const __mmask64 high = _mm512_movepi8_mask(bytes);
-        _mm512_storeu_si512(out, translate_well_formed(bytes, high, one_back, two_back));
+        _mm512_storeu_si512(out, translate_well_formed(bytes, high, two_back));
         return _kortestz_mask64_u8(high, high) ? kAsciiNext : kWellFormedNext;
     }
 #endif
@@ -491,25 +491,25 @@ class Avx512Block {
         return _mm512_load_si512(table->rows[k]);
     }
 
-    // A block that well_formed accepts: one lookup per byte by class, each
-    // in a map of the bytes the class can hold.  The continuation bytes'
-    // maps come last and replace whatever the maps of the other bytes made
-    // of them.
+    // A block that well_formed accepts: one lookup per byte, in a pair of
+    // maps chosen by bit 7 and indexed by the low seven bits.  The bytes
+    // below 0x80 of text are single bytes, those from 0x80 continuation
+    // bytes (0x80..0xBF) and lead bytes; in scrambled text the bytes below
+    // 0x80 are single bytes and continuation bytes (0x40..0x7F), those from
+    // 0x80 single bytes and lead bytes.  The map of position 1 stands for
+    // every continuation byte, and that of position 2 replaces it last.
     VELNOTRA_KERNEL_TARGET __m512i translate_well_formed(__m512i bytes, __mmask64 high,
-                                                         __m512i lead_one_back,
                                                          __m512i lead_two_back) const noexcept {
-        __m512i result;
+        __m512i low;
+        __m512i upper;
         if (kDirection == CodecDirection::kScramble) {
-            // Bytes 0..127 and lead bytes from 0xC0.
-            result = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
-            result = _mm512_mask_permutexvar_epi8(result, high, bytes, map_[3]);
+            low = _mm512_permutex2var_epi8(map_[0], bytes, map_[1]);
+            upper = _mm512_permutex2var_epi8(continued_[0], bytes, map_[3]);
         } else {
-            // Bytes 0..63 and 128..255.
-            result = _mm512_permutex2var_epi8(map_[2], bytes, map_[3]);
-            result = _mm512_mask_permutexvar_epi8(result, _knot_mask64(high), bytes, map_[0]);
+            low = _mm512_permutex2var_epi8(map_[0], bytes, continued_[0]);
+            upper = _mm512_permutex2var_epi8(map_[2], bytes, map_[3]);
         }
-        result = _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_one_back), bytes,
-                                              continued_[0]);
+        const __m512i result = _mm512_mask_blend_epi8(high, low, upper);
         return _mm512_mask_permutexvar_epi8(result, _mm512_movepi8_mask(lead_two_back), bytes,
                                             continued_[1]);
     }
