@@ -56,20 +56,27 @@ alignas(64) constexpr unsigned char kByteOfBit[64] = {
     0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
     4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7};
 #if defined(__x86_64__)
-// Rows of 0x40, 0x60 and 0x70: what lifts the bytes from 0xC0, from 0xE0 and
-// from 0xF0 up to bit 7 by a saturating subtraction.
+// Rows of 0x40, 0x60, 0x70, 0x78 and 0x7C: what lifts the lead bytes of a
+// length above k, for k = 1..5 (from 0xC0, 0xE0, 0xF0, 0xF8 and 0xFC), up
+// to bit 7 by a saturating subtraction.
 struct BelowLead {
-    alignas(64) unsigned char rows[3][64];
+    alignas(64) unsigned char rows[kLongestSequence - 1][64];
 };
 
 constexpr BelowLead make_below_lead() noexcept {
-    constexpr unsigned char kLifts[3] = {0x40, 0x60, 0x70};
     BelowLead table{};
-    for (std::size_t k = 0; k < 3; ++k) {
-        for (std::size_t j = 0; j < 64; ++j) table.rows[k][j] = kLifts[k];
+    for (std::size_t k = 0; k + 1 < kLongestSequence; ++k) {
+        for (std::size_t j = 0; j < 64; ++j)
+            table.rows[k][j] =
+                static_cast<unsigned char>(static_cast<unsigned char>(kLeadAbove[k + 1]) - 0x80);
     }
     return table;
 }
+
+// Byte 2^(k - 1) holds k, for k = 1..5, the others 0: a position from the
+// bit that stands for it.
+alignas(64) constexpr unsigned char kPositionOfBit[64] = {0, 1, 2, 0, 3, 0, 0, 0, 4,
+                                                          0, 0, 0, 0, 0, 0, 0, 5};
 
 alignas(64) constexpr BelowLead kBelowLead = make_below_lead();
 #endif
@@ -128,6 +135,10 @@ class Avx512Block {
         position_xor_bytes_ = tables.position_xor;
         continued_[0] = continued(1);
         continued_[1] = continued(2);
+        xor_of_bit_ = _mm512_maskz_permutexvar_epi8(
+            kAllBytes, _mm512_load_si512(kPositionOfBit),
+            _mm512_maskz_broadcastq_epi64(
+                0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables.position_xor))));
 #endif
     }
 
@@ -191,9 +202,14 @@ class Avx512Block {
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
 #if defined(__x86_64__)
-        // One round of settling on the masks settles most blocks that need
-        // it; the rest, and the blocks after them while they hold misread
-        // lead bytes, go by chains.
+        // One round of settling settles most blocks that need it, in the
+        // vector bytes when nothing misread lies behind the block, else on
+        // the masks; the rest, and the blocks after them while they hold
+        // misread lead bytes, go by chains.
+        if ((behind & kMisreadBehind) == 0) {
+            const std::uint64_t next = run_covered_once(back, out);
+            if (__builtin_expect(next != kRefused, 1)) return next;
+        }
         bool settled = true;
         const std::uint64_t misread =
             translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
@@ -218,6 +234,98 @@ class Avx512Block {
         const __mmask64 high = _mm512_movepi8_mask(bytes);
         _mm512_storeu_si512(out, translate_well_formed(bytes, high, two_back));
         return _kortestz_mask64_u8(high, high) ? kAsciiNext : kWellFormedNext;
+    }
+#endif
+
+#if defined(__x86_64__)
+    // A block with nothing misread behind it that one round of settling
+    // settles (settle_round): a lead byte that another covers is misread
+    // when a lead byte that none covers covers it, and each of the other
+    // such lead bytes is covered by misread ones alone.  Text with a fault
+    // here and there is such text.  Done in bit 7 of vector bytes, which
+    // the vector units run about three operations a cycle, against one a
+    // cycle on the mask registers.  Returns kRefused, having written
+    // nothing, for any other block.
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_covered_once(const __m512i (&back)[kLongestSequence],
+                                                          unsigned char* out) const noexcept {
+        // cover[k]: byte j - k is a lead byte of a length above k.
+        __m512i cover[kLongestSequence];
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            cover[k] = _mm512_subs_epu8(back[k], below_lead(k - 1));
+        const __m512i covered =
+            _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(cover[1], cover[2], cover[3], 0xFE),
+                                      cover[4], cover[5], 0xFE);
+        const __m512i doubted = _mm512_and_si512(_mm512_subs_epu8(back[0], below_lead(0)), covered);
+        // Covered by a lead byte that none covers; the bytes behind the
+        // block are sure, with nothing misread behind it.
+        const __m512i doubted_lane_before = lane_before(doubted);
+        __m512i surely_covered = _mm512_setzero_si512();
+        for (std::size_t k = 1; k < kLongestSequence; ++k)
+            surely_covered = _mm512_ternarylogic_epi32(
+                surely_covered, cover[k], bytes_back(doubted, doubted_lane_before, k), 0xF4);
+        const __m512i misread = _mm512_and_si512(doubted, surely_covered);
+        // Byte j is at position k when byte j - k covers it and is not
+        // misread: bit k - 1.
+        const __m512i misread_lane_before = lane_before(misread);
+        __m512i position_bits = _mm512_setzero_si512();
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            const __m512i at =
+                _mm512_ternarylogic_epi32(cover[k], bytes_back(misread, misread_lane_before, k),
+                                          _mm512_set1_epi8(-128), 0x20);
+            position_bits = _mm512_or_si512(position_bits, shift_bit7_down(at, 8 - k));
+        }
+        // A lead byte in doubt that is not misread must be covered by
+        // misread ones alone.
+        const __mmask64 continuation = _mm512_test_epi8_mask(position_bits, position_bits);
+        const __mmask64 left =
+            _mm512_movepi8_mask(_mm512_ternarylogic_epi32(misread, doubted, doubted, 0x0C));
+        if (!_ktestz_mask64_u8(left, continuation)) return kRefused;
+        const __m512i position_xor =
+            _mm512_maskz_permutexvar_epi8(kAllBytes, position_bits, xor_of_bit_);
+        _mm512_storeu_si512(out, finish(back[0], position_xor, continuation));
+        return _cvtmask64_u64(_kshiftri_mask64(_mm512_movepi8_mask(misread), kWidth - kBehind));
+    }
+
+    // Lane i - 1 of bytes in lane i, zeros in lane 0: what bytes_back
+    // joins to each lane.
+    VELNOTRA_KERNEL_TARGET static __m512i lane_before(__m512i bytes) noexcept {
+        return _mm512_maskz_alignr_epi64(0xFC, bytes, bytes, 6);
+    }
+
+    // Byte j - k of bytes (of before, bytes 16 - k to 15 of the lane before
+    // each lane, for the first k of a lane), k = 1..5.
+    VELNOTRA_KERNEL_TARGET static __m512i bytes_back(__m512i bytes, __m512i before,
+                                                     std::size_t k) noexcept {
+        switch (k) {
+            case 1:
+                return _mm512_alignr_epi8(bytes, before, 15);
+            case 2:
+                return _mm512_alignr_epi8(bytes, before, 14);
+            case 3:
+                return _mm512_alignr_epi8(bytes, before, 13);
+            case 4:
+                return _mm512_alignr_epi8(bytes, before, 12);
+            default:
+                return _mm512_alignr_epi8(bytes, before, 11);
+        }
+    }
+
+    // Bit 7 of each byte moved down by shift (3 to 7), for bytes with no
+    // other bit set.
+    VELNOTRA_KERNEL_TARGET static __m512i shift_bit7_down(__m512i bytes,
+                                                          std::size_t shift) noexcept {
+        switch (shift) {
+            case 7:
+                return _mm512_srli_epi16(bytes, 7);
+            case 6:
+                return _mm512_srli_epi16(bytes, 6);
+            case 5:
+                return _mm512_srli_epi16(bytes, 5);
+            case 4:
+                return _mm512_srli_epi16(bytes, 4);
+            default:
+                return _mm512_srli_epi16(bytes, 3);
+        }
     }
 #endif
 
@@ -773,6 +881,8 @@ class Avx512Block {
     const std::uint8_t* position_xor_bytes_;
     // continued(1) and continued(2).
     __m512i continued_[2];
+    // X[k] at byte 2^(k - 1) (kPositionOfBit).
+    __m512i xor_of_bit_;
 #endif
 };
 
