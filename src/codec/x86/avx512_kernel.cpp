@@ -206,10 +206,10 @@ class Avx512Block {
         // vector bytes when nothing misread lies behind the block, else on
         // the masks; the rest, and the blocks after them while they hold
         // misread lead bytes, go by chains.
-        if ((behind & kMisreadBehind) == 0) {
-            const std::uint64_t next = run_covered_once(back, out);
-            if (__builtin_expect(next != kRefused, 1)) return next;
-        }
+        const std::uint64_t next = (behind & kMisreadBehind) == 0
+                                       ? run_covered_once<false>(back, 0, out)
+                                       : run_covered_once<true>(back, behind, out);
+        if (__builtin_expect(next != kRefused, 1)) return next;
         bool settled = true;
         const std::uint64_t misread =
             translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
@@ -238,16 +238,21 @@ class Avx512Block {
 #endif
 
 #if defined(__x86_64__)
-    // A block with nothing misread behind it that one round of settling
-    // settles (settle_round): a lead byte that another covers is misread
-    // when a lead byte that none covers covers it, and each of the other
-    // such lead bytes is covered by misread ones alone.  Text with a fault
-    // here and there is such text.  Done in bit 7 of vector bytes, which
-    // the vector units run about three operations a cycle, against one a
-    // cycle on the mask registers.  Returns kRefused, having written
-    // nothing, for any other block.
+    // A block that one round of settling settles (settle_round): a lead
+    // byte that another covers is misread when a lead byte that none covers
+    // covers it, and each of the other such lead bytes is covered by
+    // misread ones alone.  Text with a fault here and there is such text.
+    // Done in bit 7 of vector bytes, which the vector units run about three
+    // operations a cycle, against one a cycle on the mask registers.  The
+    // misread lead bytes behind the block (behind, with kBehindMisread)
+    // cover nothing, and the others behind it are sure.  Returns kRefused,
+    // having written nothing, for any other block.
+    template <bool kBehindMisread>
     VELNOTRA_KERNEL_TARGET std::uint64_t run_covered_once(const __m512i (&back)[kLongestSequence],
+                                                          std::uint64_t behind,
                                                           unsigned char* out) const noexcept {
+        const __m512i misread_behind =
+            kBehindMisread ? behind_bytes(behind) : _mm512_setzero_si512();
         // cover[k]: byte j - k is a lead byte of a length above k.
         __m512i cover[kLongestSequence];
         for (std::size_t k = 1; k < kLongestSequence; ++k)
@@ -256,9 +261,9 @@ class Avx512Block {
             _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(cover[1], cover[2], cover[3], 0xFE),
                                       cover[4], cover[5], 0xFE);
         const __m512i doubted = _mm512_and_si512(_mm512_subs_epu8(back[0], below_lead(0)), covered);
-        // Covered by a lead byte that none covers; the bytes behind the
-        // block are sure, with nothing misread behind it.
-        const __m512i doubted_lane_before = lane_before(doubted);
+        // Covered by a lead byte that none covers; of the bytes behind the
+        // block, those not misread.
+        const __m512i doubted_lane_before = lane_before(doubted, misread_behind);
         __m512i surely_covered = _mm512_setzero_si512();
         for (std::size_t k = 1; k < kLongestSequence; ++k)
             surely_covered = _mm512_ternarylogic_epi32(
@@ -266,7 +271,7 @@ class Avx512Block {
         const __m512i misread = _mm512_and_si512(doubted, surely_covered);
         // Byte j is at position k when byte j - k covers it and is not
         // misread: bit k - 1.
-        const __m512i misread_lane_before = lane_before(misread);
+        const __m512i misread_lane_before = lane_before(misread, misread_behind);
         __m512i position_bits = _mm512_setzero_si512();
         for (std::size_t k = 1; k < kLongestSequence; ++k) {
             const __m512i at =
@@ -286,10 +291,18 @@ class Avx512Block {
         return _cvtmask64_u64(_kshiftri_mask64(_mm512_movepi8_mask(misread), kWidth - kBehind));
     }
 
-    // Lane i - 1 of bytes in lane i, zeros in lane 0: what bytes_back
-    // joins to each lane.
-    VELNOTRA_KERNEL_TARGET static __m512i lane_before(__m512i bytes) noexcept {
-        return _mm512_maskz_alignr_epi64(0xFC, bytes, bytes, 6);
+    // Lane i - 1 of bytes in lane i, and in lane 0 the lane of the 16 bytes
+    // behind the block, from behind_bytes: what bytes_back joins to each
+    // lane.
+    VELNOTRA_KERNEL_TARGET static __m512i lane_before(__m512i bytes, __m512i behind) noexcept {
+        return _mm512_mask_alignr_epi64(behind, 0xFC, bytes, bytes, 6);
+    }
+
+    // Bit 7 of bytes 11 to 15 for the misread lead bytes among the five
+    // behind a block (bits 0 to 4 of behind), as lane_before takes them.
+    VELNOTRA_KERNEL_TARGET static __m512i behind_bytes(std::uint64_t behind) noexcept {
+        return _mm512_maskz_mov_epi8(_cvtu64_mask64((behind & kMisreadBehind) << 11),
+                                     _mm512_set1_epi8(-128));
     }
 
     // Byte j - k of bytes (of before, bytes 16 - k to 15 of the lane before
