@@ -264,21 +264,29 @@ class Avx512Block {
         // Covered by a lead byte that none covers; of the bytes behind the
         // block, those not misread.
         const __m512i doubted_lane_before = lane_before(doubted, misread_behind);
-        __m512i surely_covered = _mm512_setzero_si512();
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            surely_covered = _mm512_ternarylogic_epi32(
-                surely_covered, cover[k], bytes_back(doubted, doubted_lane_before, k), 0xF4);
-        const __m512i misread = _mm512_and_si512(doubted, surely_covered);
+        // In two chains and in a tree, which shortens the path through the
+        // block: its way is known only at the end.
+        __m512i surely_covered[2];
+        for (std::size_t k = 1; k < kLongestSequence; ++k) {
+            const __m512i by_sure = bytes_back(doubted, doubted_lane_before, k);
+            __m512i& chain = surely_covered[k < 4 ? 0 : 1];
+            chain = k == 1 || k == 4 ? _mm512_ternarylogic_epi32(cover[k], by_sure, by_sure, 0x30)
+                                     : _mm512_ternarylogic_epi32(chain, cover[k], by_sure, 0xF4);
+        }
+        const __m512i misread =
+            _mm512_ternarylogic_epi32(doubted, surely_covered[0], surely_covered[1], 0xE0);
         // Byte j is at position k when byte j - k covers it and is not
         // misread: bit k - 1.
         const __m512i misread_lane_before = lane_before(misread, misread_behind);
-        __m512i position_bits = _mm512_setzero_si512();
+        __m512i bits[kLongestSequence];
         for (std::size_t k = 1; k < kLongestSequence; ++k) {
             const __m512i at =
                 _mm512_ternarylogic_epi32(cover[k], bytes_back(misread, misread_lane_before, k),
                                           _mm512_set1_epi8(-128), 0x20);
-            position_bits = _mm512_or_si512(position_bits, shift_bit7_down(at, 8 - k));
+            bits[k] = shift_bit7_down(at, 8 - k);
         }
+        const __m512i position_bits = _mm512_ternarylogic_epi32(
+            _mm512_ternarylogic_epi32(bits[1], bits[2], bits[3], 0xFE), bits[4], bits[5], 0xFE);
         // A lead byte in doubt that is not misread must be covered by
         // misread ones alone.
         const __mmask64 continuation = _mm512_test_epi8_mask(position_bits, position_bits);
