@@ -969,6 +969,20 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool zero_in_aligned_bl
     return true;
 }
 
+// Whether none of the four aligned blocks of 64 bytes at block holds a zero
+// byte, when they lie in one page (which the first one's page is, as the
+// text reaches it): by their bytes' minimum, one test for the four.
+VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool no_zero_in_four_blocks(
+    const unsigned char* block) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    if ((reinterpret_cast<std::uintptr_t>(block) & (kPage - 1)) > kPage - 4 * 64) return false;
+    const __m512i lowest = _mm512_min_epu8(
+        _mm512_min_epu8(_mm512_load_si512(block), _mm512_load_si512(block + 64)),
+        _mm512_min_epu8(_mm512_load_si512(block + 128), _mm512_load_si512(block + 192)));
+    const __mmask64 zeros = _mm512_testn_epi8_mask(lowest, lowest);
+    return _kortestz_mask64_u8(zeros, zeros) != 0;
+}
+
 // The block loop of the scramblers, as vector_bulk's, over a text of n
 // bytes when measured, or else over a text whose first kShortText + 1 bytes
 // hold no zero, measuring it as it goes: the aligned blocks after the bytes
@@ -998,8 +1012,13 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
             i += kWidth;
         }
         if (measured) break;
-        // Up to four blocks at a time, which leaves the translation a loop
-        // of its own.
+        // Four blocks at a time, which leaves the translation a loop of its
+        // own; block by block where the terminator is near or the blocks
+        // leave the page.
+        if (no_zero_in_four_blocks(text + end)) {
+            end += 4 * kWidth;
+            continue;
+        }
         for (int k = 0; k < 4 && !measured; ++k) {
             std::size_t at = kWidth;
             measured = zero_in_aligned_block(text + end, at);
