@@ -202,18 +202,13 @@ class Avx512Block {
         const __m512i back[kLongestSequence] = {
             bytes, back1, back2, _mm512_loadu_si512(in - 3), _mm512_loadu_si512(in - 4), back5};
 #if defined(__x86_64__)
-        // One round of settling settles most blocks that need it, in the
-        // vector bytes when nothing misread lies behind the block, else on
-        // the masks; the rest, and the blocks after them while they hold
+        // One round of settling in the vector bytes settles most blocks
+        // that need it; the rest, and the blocks after them while they hold
         // misread lead bytes, go by chains.
         const std::uint64_t next = (behind & kMisreadBehind) == 0
                                        ? run_covered_once<false>(back, 0, out)
                                        : run_covered_once<true>(back, behind, out);
         if (__builtin_expect(next != kRefused, 1)) return next;
-        bool settled = true;
-        const std::uint64_t misread =
-            translate<true, true>(bytes, back, kAllBytes, behind, out, &settled);
-        if (settled) return misread >> (kWidth - kBehind);
         return run_by_chains(in, bytes, back5, behind, out);
 #else
         const std::uint64_t misread = translate<true>(bytes, back, kAllBytes, behind, out);
@@ -686,10 +681,10 @@ class Avx512Block {
     // returns the misread lead bytes.  Every mask stays in a mask register:
     // operations on them as integers would take the 32-bit build through
     // memory.  Always inlined, which keeps the look-backs in registers.
-    template <bool kWhole, bool kOneRound = false>
+    template <bool kWhole>
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::uint64_t translate(
         __m512i bytes, const __m512i (&back)[kLongestSequence], __mmask64 present,
-        std::uint64_t behind, unsigned char* out, bool* settled = nullptr) const noexcept {
+        std::uint64_t behind, unsigned char* out) const noexcept {
         // Bit t of behind stands for byte t - 5, which no byte may take for
         // its lead byte.
         const __mmask64 misread_behind = behind != 0 ? to_mask(behind) : __mmask64{0};
@@ -708,16 +703,7 @@ class Avx512Block {
             at[0] = 0;
             for (std::size_t k = 1; k < kLongestSequence; ++k)
                 at[k] = position_class(back, misread_behind, k);
-            if constexpr (kOneRound) {
-                const __mmask64 first = settle_round(leads, at, continuation);
-                if (!_ktestz_mask64_u8(_kandn_mask64(first, leads), continuation)) {
-                    *settled = false;
-                    return 0;
-                }
-                misread = _cvtmask64_u64(first);
-            } else {
-                misread = _cvtmask64_u64(settle(leads, at, continuation));
-            }
+            misread = _cvtmask64_u64(settle(leads, at, continuation));
             position_xor = _mm512_maskz_mov_epi8(at[1], position_xor_[1]);
             for (std::size_t k = 2; k < kLongestSequence; ++k)
                 position_xor = _mm512_mask_mov_epi8(position_xor, at[k], position_xor_[k]);
