@@ -240,8 +240,10 @@ class Avx512Block {
     // Done in bit 7 of vector bytes, which the vector units run about three
     // operations a cycle, against one a cycle on the mask registers.  The
     // misread lead bytes behind the block (behind, with kBehindMisread)
-    // cover nothing, and the others behind it are sure.  Returns kRefused,
-    // having written nothing, for any other block.
+    // cover nothing, and the others behind it are sure; a lead byte that
+    // only misread ones reach still counts as covered, in doubt, which at
+    // worst refuses a block that settle_round would settle.  Returns
+    // kRefused, having written nothing, for any other block.
     template <bool kBehindMisread>
     VELNOTRA_KERNEL_TARGET std::uint64_t run_covered_once(const __m512i (&back)[kLongestSequence],
                                                           std::uint64_t behind,
