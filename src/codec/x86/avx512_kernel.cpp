@@ -974,7 +974,7 @@ VELNOTRA_KERNEL_TARGET VELNOTRA_READS_AROUND_TEXT inline bool no_zero_in_four_bl
 // The block loop of the scramblers, as vector_bulk's, over a text of n
 // bytes when measured, or else over a text whose first kShortText + 1 bytes
 // hold no zero, measuring it as it goes: the aligned blocks after the bytes
-// known to precede the terminator are tested up to four blocks ahead of the
+// known to precede the terminator are tested up to eight blocks ahead of the
 // translation, so every block translated lies inside the text and its bytes
 // are read while they are in the first-level cache.  Sets n to the text's
 // length and returns the boundary where the blocks stopped.  One loop for
@@ -1000,11 +1000,12 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
             i += kWidth;
         }
         if (measured) break;
-        // Four blocks at a time, which leaves the translation a loop of its
-        // own; block by block where the terminator is near or the blocks
-        // leave the page.
+        // Four or eight blocks at a time, which leaves the translation a
+        // loop of its own; block by block where the terminator is near or
+        // the blocks leave the page.
         if (no_zero_in_four_blocks(text + end)) {
             end += 4 * kWidth;
+            if (no_zero_in_four_blocks(text + end)) end += 4 * kWidth;
             continue;
         }
         for (int k = 0; k < 4 && !measured; ++k) {
