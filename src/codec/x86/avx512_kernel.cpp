@@ -1,6 +1,8 @@
 // The AVX-512 kernel (BW and VBMI): 64 bytes at a time.  The 256-entry byte
 // map is two 128-entry byte permutations, the rotation one 64-entry
-// permutation, and the classes of a block are bit masks.
+// permutation, and the classes of a block are bit masks, or in 64-bit builds
+// bit 7 of vector bytes for the check for well-formed text and the round of
+// settling, which the vector units run faster than the mask registers.
 #include "codec/kernel_bulk.h"
 #include "codec/kernel_short.h"
 
