@@ -331,21 +331,11 @@ class Avx512Block {
     }
 
     // Bit 7 of each byte moved down by shift (3 to 7), for bytes with no
-    // other bit set.
+    // other bit set; the count is a constant where it is called, and the
+    // shift one by an immediate.
     VELNOTRA_KERNEL_TARGET static __m512i shift_bit7_down(__m512i bytes,
                                                           std::size_t shift) noexcept {
-        switch (shift) {
-            case 7:
-                return _mm512_srli_epi16(bytes, 7);
-            case 6:
-                return _mm512_srli_epi16(bytes, 6);
-            case 5:
-                return _mm512_srli_epi16(bytes, 5);
-            case 4:
-                return _mm512_srli_epi16(bytes, 4);
-            default:
-                return _mm512_srli_epi16(bytes, 3);
-        }
+        return _mm512_srl_epi16(bytes, _mm_cvtsi64_si128(static_cast<long long>(shift)));
     }
 #endif
 
