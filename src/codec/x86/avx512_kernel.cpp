@@ -137,10 +137,9 @@ class Avx512Block {
         position_xor_bytes_ = tables.position_xor;
         continued_[0] = continued(1);
         continued_[1] = continued(2);
-        xor_of_bit_ = _mm512_maskz_permutexvar_epi8(
-            kAllBytes, _mm512_load_si512(kPositionOfBit),
-            _mm512_maskz_broadcastq_epi64(
-                0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables.position_xor))));
+        xor_of_bit_ =
+            _mm512_maskz_permutexvar_epi8(kAllBytes, _mm512_load_si512(kPositionOfBit),
+                                          position_xor_in_every_qword(tables.position_xor));
 #endif
     }
 
@@ -225,16 +224,14 @@ class Avx512Block {
     VELNOTRA_KERNEL_TARGET std::uint64_t run_well_formed(const unsigned char* in, __m512i bytes,
                                                          __m512i back5,
                                                          unsigned char* out) const noexcept {
-        const __m512i one_back = lead_one_back(_mm512_loadu_si512(in - 1));
-        const __m512i two_back = lead_two_back(_mm512_loadu_si512(in - 2));
+        const __m512i one_back = covers(_mm512_loadu_si512(in - 1), 1);
+        const __m512i two_back = covers(_mm512_loadu_si512(in - 2), 2);
         if (!well_formed(bytes, back5, one_back, two_back)) return kRefused;
         const __mmask64 high = _mm512_movepi8_mask(bytes);
         _mm512_storeu_si512(out, translate_well_formed(bytes, high, two_back));
         return _kortestz_mask64_u8(high, high) ? kAsciiNext : kWellFormedNext;
     }
-#endif
 
-#if defined(__x86_64__)
     // A block that one round of settling settles (settle_round): a lead
     // byte that another covers is misread when a lead byte that none covers
     // covers it, and each of the other such lead bytes is covered by
@@ -252,14 +249,12 @@ class Avx512Block {
                                                           unsigned char* out) const noexcept {
         const __m512i misread_behind =
             kBehindMisread ? behind_bytes(behind) : _mm512_setzero_si512();
-        // cover[k]: byte j - k is a lead byte of a length above k.
         __m512i cover[kLongestSequence];
-        for (std::size_t k = 1; k < kLongestSequence; ++k)
-            cover[k] = _mm512_subs_epu8(back[k], below_lead(k - 1));
+        for (std::size_t k = 1; k < kLongestSequence; ++k) cover[k] = covers(back[k], k);
         const __m512i covered =
             _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(cover[1], cover[2], cover[3], 0xFE),
                                       cover[4], cover[5], 0xFE);
-        const __m512i doubted = _mm512_and_si512(_mm512_subs_epu8(back[0], below_lead(0)), covered);
+        const __m512i doubted = _mm512_and_si512(covers(back[0], 1), covered);
         // Covered by a lead byte that none covers; of the bytes behind the
         // block, those not misread.
         const __m512i doubted_lane_before = lane_before(doubted, misread_behind);
@@ -355,8 +350,8 @@ class Avx512Block {
 #if defined(__x86_64__)
     static constexpr std::uint64_t kAsciiNext = 1u << 7;
     static constexpr std::uint64_t kWellFormedNext = 1u << 6;
-    // Not a state: run_well_formed's answer for a block that is not such
-    // text.
+    // Not a state: the answer of run_well_formed and run_covered_once for
+    // a block they do not take.
     static constexpr std::uint64_t kRefused = ~std::uint64_t{0};
 #else
     static constexpr std::uint64_t kAsciiNext = 0;
@@ -435,9 +430,7 @@ class Avx512Block {
             _mm512_load_si512(kBytePositions), _mm512_set1_epi8(static_cast<char>(back)));
         const __mmask64 continuation = _mm512_test_epi8_mask(position, position);
         const __m512i position_xor = _mm512_maskz_permutexvar_epi8(
-            kAllBytes, position,
-            _mm512_maskz_broadcastq_epi64(
-                0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(position_xor_bytes_))));
+            kAllBytes, position, position_xor_in_every_qword(position_xor_bytes_));
         _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
         const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
         const __mmask64 misread_leads = _kandn_mask64(starts, leads);
@@ -450,6 +443,14 @@ class Avx512Block {
         const unsigned past_last_start = 65u - bit_width(std::uint64_t{_cvtmask64_u64(starts)});
         return misread | std::uint64_t{next_entry + 1} << kChainedShift |
                std::uint64_t{past_last_start} << 16;
+    }
+
+    // X[k] at byte k of every 64-bit lane, from the tables' position_xor:
+    // what a lookup by position (0 to 7) takes the XOR from.
+    VELNOTRA_KERNEL_TARGET static __m512i position_xor_in_every_qword(
+        const std::uint8_t* position_xor) noexcept {
+        return _mm512_maskz_broadcastq_epi64(
+            0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(position_xor)));
     }
 
     // The walks along the sequences of a block in chunks of eight bytes, from
@@ -591,13 +592,11 @@ class Avx512Block {
         return _kortestz_mask64_u8(any, any) != 0;
     }
 
-    // Bit 7 of byte j: whether byte j - 1 is a lead byte, and whether byte
-    // j - 2 is one of three bytes or more.
-    VELNOTRA_KERNEL_TARGET __m512i lead_one_back(__m512i back1) const noexcept {
-        return _mm512_subs_epu8(back1, below_lead(0));
-    }
-    VELNOTRA_KERNEL_TARGET __m512i lead_two_back(__m512i back2) const noexcept {
-        return _mm512_subs_epu8(back2, below_lead(1));
+    // Bit 7 of byte j: whether byte j of back_k, the block's bytes k back
+    // (k = 1..5), is a lead byte of a length above k, and so covers byte j.
+    // With the block's own bytes and k = 1: whether byte j is a lead byte.
+    VELNOTRA_KERNEL_TARGET static __m512i covers(__m512i back_k, std::size_t k) noexcept {
+        return _mm512_subs_epu8(back_k, below_lead(k - 1));
     }
 
     // Row k of kBelowLead, read from memory: the compiler, which knows the
