@@ -268,9 +268,11 @@ VELNOTRA_KERNEL_TARGET inline std::size_t sequence_start(const unsigned char* in
 // run(in, out, behind): translates bytes 0 to kWidth - 1, reading back to
 // in[-5], stores all kWidth results and returns the "behind" of the next
 // block.  With kPartial, also run_first(in, out, count) for the first count
-// (1 to kWidth) bytes, which reads nothing before in, and
+// (1 to kWidth) bytes, which reads nothing before in,
+// run_whole_blocks(in, out, i, end, behind) for the whole blocks from i on,
+// which returns where they stop and updates behind, and
 // run_partial(in, out, count, behind) for the last count (1 to kWidth - 1)
-// bytes; both read and write nothing past count.
+// bytes; run_first and run_partial read and write nothing past count.
 template <class Block>
 VELNOTRA_KERNEL_TARGET inline std::size_t vector_bulk(const Block& block, const CodecTables& tables,
                                                       const unsigned char* in, std::size_t limit,
@@ -290,14 +292,16 @@ VELNOTRA_KERNEL_TARGET inline std::size_t vector_bulk(const Block& block, const 
         i = scalar_run(make_word_forms(tables), in, 0, stop, limit, out);
         if (i < stop) return i;  // too short for a block
     }
-    while (limit - i >= Block::kWidth) {
-        behind = block.run(in + i, out + i, behind);
-        i += Block::kWidth;
-    }
     if constexpr (Block::kPartial) {
+        i = block.run_whole_blocks(in, out, i, limit, behind);
         if (i < limit) {
             behind = block.run_partial(in + i, out + i, limit - i, behind);
             i = limit;
+        }
+    } else {
+        while (limit - i >= Block::kWidth) {
+            behind = block.run(in + i, out + i, behind);
+            i += Block::kWidth;
         }
     }
     return sequence_start(in, i, behind);

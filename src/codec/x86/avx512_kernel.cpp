@@ -143,58 +143,103 @@ class Avx512Block {
 #endif
     }
 
+    // The whole blocks from in + i while end - i holds one, behind holding
+    // what lies behind in + i; returns where they stop and leaves behind
+    // for the block there.  Well-formed blocks that are not ASCII go a loop
+    // of their own, as mixed text goes block after block: the way through
+    // run, with its tests for the other ways first, is ten to twenty per
+    // cent slower for them.
+    VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::size_t run_whole_blocks(
+        const unsigned char* in, unsigned char* out, std::size_t i, std::size_t end,
+        std::uint64_t& behind) const noexcept {
+        while (end - i >= kWidth) {
+#if defined(__x86_64__)
+            if (behind == kWellFormedNext) {
+                i = run_well_formed_blocks(in, out, i, end, behind);
+                continue;
+            }
+#endif
+            behind = run(in + i, out + i, behind);
+            i += kWidth;
+        }
+        return i;
+    }
+
+    // A whole block after any but a well-formed one that was not ASCII.
     VELNOTRA_KERNEL_TARGET std::uint64_t run(const unsigned char* in, unsigned char* out,
                                              std::uint64_t behind) const noexcept {
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i back5 = _mm512_loadu_si512(in - 5);
+        // No lead byte in the block or in the five bytes before it: every byte
+        // stands alone, one lookup each.
+        if (kDirection == CodecDirection::kScramble) {
+            // Text: ASCII only, bytes 0..127 in the first half of the map.
+            // Laid out as the way straight through: long ASCII runs are
+            // what hosts pass most.
+            const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
+            if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
+                _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
+                return kAsciiNext;
+            }
+        } else {
+            // Scrambled text: bytes 0..191.
+            const __m512i highest = _mm512_max_epu8(bytes, back5);
+            const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
+            if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
+                _mm512_storeu_si512(out, scrambled_singles(bytes));
+                return kAsciiNext;
+            }
+        }
 #if defined(__x86_64__)
-        // After a well-formed block that was not ASCII, the next is most
-        // likely one too: its way first, without the test for ASCII.  A
-        // block it refuses is no ASCII block either.
-        const bool well_formed_behind = behind == kWellFormedNext;
-        if (well_formed_behind) {
-            const std::uint64_t next = run_well_formed(in, bytes, back5, out);
+        // After a block that went by chains, without the tests for the
+        // other ways, which fail block after block on random bytes.
+        if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
+        // After ASCII the next block is most likely well-formed, after a
+        // block that went the other ways most likely not.  One block in
+        // 64 tries that way all the same, which brings well-formed text
+        // back to it after a fault.
+        if (behind == kAsciiNext ||
+            (behind == 0 && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
+            const std::uint64_t next =
+                run_well_formed(in, bytes, _mm512_max_epu8(bytes, back5), out);
             if (__builtin_expect(next != kRefused, 1)) return next;
             behind = 0;
         }
-        if (!well_formed_behind) {
 #endif
-            // No lead byte in the block or in the five bytes before it: every byte
-            // stands alone, one lookup each.
-            if (kDirection == CodecDirection::kScramble) {
-                // Text: ASCII only, bytes 0..127 in the first half of the map.
-                // Laid out as the way straight through: long ASCII runs are
-                // what hosts pass most.
-                const __mmask64 high = _mm512_movepi8_mask(_mm512_or_si512(bytes, back5));
-                if (__builtin_expect(_kortestz_mask64_u8(high, high) != 0, 1)) {
-                    _mm512_storeu_si512(out, _mm512_permutex2var_epi8(map_[0], bytes, map_[1]));
-                    return kAsciiNext;
-                }
-            } else {
-                // Scrambled text: bytes 0..191.
-                const __m512i highest = _mm512_max_epu8(bytes, back5);
-                const __mmask64 leads = _mm512_cmpge_epu8_mask(highest, lead_above_[1]);
-                if (__builtin_expect(_kortestz_mask64_u8(leads, leads) != 0, 1)) {
-                    _mm512_storeu_si512(out, scrambled_singles(bytes));
-                    return kAsciiNext;
-                }
-            }
+        return run_other_ways(in, bytes, back5, behind, out);
+    }
+
 #if defined(__x86_64__)
-            // After a block that went by chains, without the tests for the
-            // other ways, which fail block after block on random bytes.
-            if ((behind >> kChainedShift) != 0) return run_by_chains(in, bytes, back5, behind, out);
-            // After ASCII the next block is most likely well-formed, after a
-            // block that went the other ways most likely not.  One block in
-            // 64 tries that way all the same, which brings well-formed text
-            // back to it after a fault.
-            if (behind == kAsciiNext ||
-                (behind == 0 && (reinterpret_cast<std::uintptr_t>(in) & 0xFC0) == 0)) {
-                const std::uint64_t next = run_well_formed(in, bytes, back5, out);
-                if (__builtin_expect(next != kRefused, 1)) return next;
-                behind = 0;
+    // The blocks from in + i on while the way for well-formed text takes
+    // them and they are not ASCII, and the first block that is not such a
+    // block, by the other ways; returns where they stop and leaves behind
+    // for the block there.  The block before in + i went that way, and so
+    // did every block taken here: only their own bytes need the test for
+    // lead bytes from 0xF0, and a refused block is no ASCII block either.
+    VELNOTRA_KERNEL_TARGET std::size_t run_well_formed_blocks(
+        const unsigned char* in, unsigned char* out, std::size_t i, std::size_t end,
+        std::uint64_t& behind) const noexcept {
+        for (; end - i >= kWidth; i += kWidth) {
+            const __m512i bytes = _mm512_loadu_si512(in + i);
+            const std::uint64_t next = run_well_formed(in + i, bytes, bytes, out + i);
+            if (__builtin_expect(next != kWellFormedNext, 0)) {
+                behind =
+                    next != kRefused
+                        ? next
+                        : run_other_ways(in + i, bytes, _mm512_loadu_si512(in + i - 5), 0, out + i);
+                return i + kWidth;
             }
         }
+        return i;
+    }
 #endif
+
+    // A whole block that is not ASCII and that the way for well-formed
+    // text did not take (or, in the 32-bit build, which has no such way,
+    // would not).
+    VELNOTRA_KERNEL_TARGET std::uint64_t run_other_ways(const unsigned char* in, __m512i bytes,
+                                                        __m512i back5, std::uint64_t behind,
+                                                        unsigned char* out) const noexcept {
         const __m512i back1 = _mm512_loadu_si512(in - 1);
         const __m512i back2 = _mm512_loadu_si512(in - 2);
         if (no_long_leads(bytes, back5) && (behind & kMisreadBehind) == 0 &&
@@ -220,13 +265,15 @@ class Avx512Block {
 #if defined(__x86_64__)
     // A block with nothing misread behind it by the way for well-formed
     // text, if it is such a block; returns kRefused, having written
-    // nothing, for any other.
+    // nothing, for any other.  highest: the bytes of the block, or where a
+    // lead byte from 0xF0 may lie in the five before it, the larger of each
+    // byte and the one five before it.
     VELNOTRA_KERNEL_TARGET std::uint64_t run_well_formed(const unsigned char* in, __m512i bytes,
-                                                         __m512i back5,
+                                                         __m512i highest,
                                                          unsigned char* out) const noexcept {
         const __m512i one_back = covers(_mm512_loadu_si512(in - 1), 1);
         const __m512i two_back = covers(_mm512_loadu_si512(in - 2), 2);
-        if (!well_formed(bytes, back5, one_back, two_back)) return kRefused;
+        if (!well_formed(bytes, highest, one_back, two_back)) return kRefused;
         const __mmask64 high = _mm512_movepi8_mask(bytes);
         _mm512_storeu_si512(out, translate_well_formed(bytes, high, two_back));
         return _kortestz_mask64_u8(high, high) ? kAsciiNext : kWellFormedNext;
@@ -573,23 +620,26 @@ class Avx512Block {
     // Whether the block is well-formed text of sequences of at most three
     // bytes, none of them misread behind it: the bytes that continue a
     // sequence are exactly those of the continuation range (0x80..0xBF, and
-    // scrambled 0x40..0x7F), and no byte from five before the block on is
-    // 0xF0 or above.  All in bit 7 of vector bytes, with one test of the
-    // mask at the end: tests and logic on the mask registers run at about
-    // one a cycle, and a block would need five of them.
-    VELNOTRA_KERNEL_TARGET bool well_formed(__m512i bytes, __m512i back5, __m512i lead_one_back,
+    // scrambled 0x40..0x7F), and no byte of highest is 0xF0 or above.  The
+    // range meets the covers in bit 7 of vector bytes, and one test of two
+    // masks ends it: tests and logic on the mask registers run at about one
+    // a cycle, and a block would need five of them.
+    VELNOTRA_KERNEL_TARGET bool well_formed(__m512i bytes, __m512i highest, __m512i lead_one_back,
                                             __m512i lead_two_back) const noexcept {
-        const __m512i must_continue = _mm512_or_si512(lead_one_back, lead_two_back);
-        // Bit 6 moved up to bit 7: a byte is in the range by bits 7 and 6
-        // of 10 (01 scrambled).  misplaced: must_continue ^ in the range.
-        const __m512i bit6 = _mm512_slli_epi16(bytes, 1);
-        const __m512i misplaced = kDirection == CodecDirection::kScramble
-                                      ? _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0x9A)
-                                      : _mm512_ternarylogic_epi32(bytes, bit6, must_continue, 0xA6);
-        const __m512i long_lead = _mm512_subs_epu8(_mm512_max_epu8(bytes, back5), below_lead(2));
-        const __m512i wrong = _mm512_or_si512(misplaced, long_lead);
-        const __mmask64 any = _mm512_movepi8_mask(wrong);
-        return _kortestz_mask64_u8(any, any) != 0;
+        // A signed saturating step of 0x40 up leaves bit 7 set for 0x80..0xBF
+        // alone (-128..-65 stay negative), one down leaves it clear for
+        // 0x40..0x7F alone (64..127 stay positive).
+        const __m512i quarter = _mm512_set1_epi8(0x40);
+        // misplaced: in the range ^ (one back | two back).
+        const __m512i misplaced =
+            kDirection == CodecDirection::kScramble
+                ? _mm512_ternarylogic_epi32(_mm512_adds_epi8(bytes, quarter), lead_one_back,
+                                            lead_two_back, 0x1E)
+                : _mm512_ternarylogic_epi32(_mm512_subs_epi8(bytes, quarter), lead_one_back,
+                                            lead_two_back, 0xE1);
+        const __mmask64 wrong = _mm512_movepi8_mask(misplaced);
+        const __mmask64 long_leads = _mm512_cmpge_epu8_mask(highest, lead_above_[3]);
+        return _kortestz_mask64_u8(wrong, long_leads) != 0;
     }
 
     // Bit 7 of byte j: whether byte j of back_k, the block's bytes k back
@@ -986,10 +1036,7 @@ VELNOTRA_KERNEL_TARGET inline std::size_t measuring_bulk(const Block& block,
     std::size_t i = end < kWidth ? end : kWidth;
     std::uint64_t behind = block.run_first(text, out, i);
     for (;;) {
-        while (end - i >= kWidth) {
-            behind = block.run(text + i, out + i, behind);
-            i += kWidth;
-        }
+        i = block.run_whole_blocks(text, out, i, end, behind);
         if (measured) break;
         // Four or eight blocks at a time, which leaves the translation a
         // loop of its own; block by block where the terminator is near or
