@@ -146,9 +146,9 @@ class Avx512Block {
     // The whole blocks from in + i while end - i holds one, behind holding
     // what lies behind in + i; returns where they stop and leaves behind
     // for the block there.  Well-formed blocks that are not ASCII go a loop
-    // of their own, as mixed text goes block after block: the way through
-    // run, with its tests for the other ways first, is ten to twenty per
-    // cent slower for them.
+    // of their own, as mixed text goes block after block: through run, with
+    // its tests for the other ways first, they measured ten to twenty per
+    // cent slower.
     VELNOTRA_KERNEL_TARGET __attribute__((always_inline)) std::size_t run_whole_blocks(
         const unsigned char* in, unsigned char* out, std::size_t i, std::size_t end,
         std::uint64_t& behind) const noexcept {
@@ -235,8 +235,8 @@ class Avx512Block {
 #endif
 
     // A whole block that is not ASCII and that the way for well-formed
-    // text did not take (or, in the 32-bit build, which has no such way,
-    // would not).
+    // text did not take; in the 32-bit build, which has no such way, any
+    // block that is not ASCII.
     VELNOTRA_KERNEL_TARGET std::uint64_t run_other_ways(const unsigned char* in, __m512i bytes,
                                                         __m512i back5, std::uint64_t behind,
                                                         unsigned char* out) const noexcept {
@@ -390,10 +390,11 @@ class Avx512Block {
     static constexpr unsigned kChainedShift = 8;
     // Or, alone, the way the next block is likely to go: after ASCII, the
     // way for well-formed text after the test for ASCII; after well-formed
-    // text that was not ASCII, that way first.  A block that went another
-    // way hands on 0 or what lies behind it, and the next block goes the
-    // other ways first.  The 32-bit build, short of vector registers for the
-    // way for well-formed text, has only the others, and no flags.
+    // text that was not ASCII, that way first, in a loop of its own
+    // (run_whole_blocks).  A block that went another way hands on 0 or what
+    // lies behind it, and the next block goes the other ways first.  The
+    // 32-bit build, short of vector registers for the way for well-formed
+    // text, has only the others, and no flags.
 #if defined(__x86_64__)
     static constexpr std::uint64_t kAsciiNext = 1u << 7;
     static constexpr std::uint64_t kWellFormedNext = 1u << 6;
