@@ -100,6 +100,13 @@ struct ChainTables {
     alignas(64) unsigned char chunk_before[64];
     // 9 + byte j's offset in its chunk.
     alignas(64) unsigned char nine_past_offset[64];
+    // Rows of 8, 0x80 and 0xC0 (the smallest lead byte).
+    alignas(64) unsigned char eight[64];
+    alignas(64) unsigned char high_bit[64];
+    alignas(64) unsigned char lead[64];
+    // The chunks of each row reached by one chunk on (1, 3, 5, 7), by two
+    // (2, 3, 6, 7) and by four (4 to 7).
+    std::uint64_t chunks_on[3];
 };
 
 constexpr ChainTables make_chain_tables() noexcept {
@@ -110,7 +117,13 @@ constexpr ChainTables make_chain_tables() noexcept {
         tables.chunk_of[j] = static_cast<unsigned char>(j / 8);
         tables.chunk_before[j] = static_cast<unsigned char>((j / 8 * 8 + 63) % 64);
         tables.nine_past_offset[j] = static_cast<unsigned char>(j % 8 + 9);
+        tables.eight[j] = 8;
+        tables.high_bit[j] = 0x80;
+        tables.lead[j] = 0xC0;
     }
+    tables.chunks_on[0] = 0x0000AAAAAAAAAAAAu;
+    tables.chunks_on[1] = 0x0000CCCCCCCCCCCCu;
+    tables.chunks_on[2] = 0x0000F0F0F0F0F0F0u;
     return tables;
 }
 
@@ -435,9 +448,13 @@ class Avx512Block {
         // where the walk enters each chunk, and so the bytes each chunk
         // starts sequences at and where the walk leaves the block.
         __m512i entries = _mm512_load_si512(kChainTables.chunk_of);
-        entries = _mm512_mask_permutexvar_epi8(entries, kOneChunkOn, entries, walks.next);
-        entries = _mm512_mask_permutexvar_epi8(entries, kTwoChunksOn, entries, walks.two_on);
-        entries = _mm512_mask_permutexvar_epi8(entries, kFourChunksOn, entries, walks.four_on);
+        const ChainTables& chains = chain_tables();
+        entries = _mm512_mask_permutexvar_epi8(entries, _cvtu64_mask64(chains.chunks_on[0]),
+                                               entries, walks.next);
+        entries = _mm512_mask_permutexvar_epi8(entries, _cvtu64_mask64(chains.chunks_on[1]),
+                                               entries, walks.two_on);
+        entries = _mm512_mask_permutexvar_epi8(entries, _cvtu64_mask64(chains.chunks_on[2]),
+                                               entries, walks.four_on);
         const __m512i exits = _mm512_maskz_permutexvar_epi8(kAllBytes, entries, walks.next);
         const __m512i chunk_starts =
             _mm512_maskz_permutexvar_epi8(kAllBytes, entries, walks.starts);
@@ -470,7 +487,7 @@ class Avx512Block {
         const __m512i before =
             _mm512_sub_epi8(_mm512_maskz_permutexvar_epi8(
                                 kAllBytes, _mm512_load_si512(kChainTables.chunk_before), last),
-                            _mm512_set1_epi8(8));
+                            _mm512_load_si512(chains.eight));
         const __mmask64 from_behind = _mm512_cmplt_epu8_mask(
             _mm512_load_si512(kBytePositions), _mm512_set1_epi8(static_cast<char>(entry)));
         const __m512i position = _mm512_mask_add_epi8(
@@ -480,7 +497,7 @@ class Avx512Block {
         const __m512i position_xor = _mm512_maskz_permutexvar_epi8(
             kAllBytes, position, position_xor_in_every_qword(position_xor_bytes_));
         _mm512_storeu_si512(out, finish(bytes, position_xor, continuation));
-        const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, lead_above_[1]);
+        const __mmask64 leads = _mm512_cmpge_epu8_mask(bytes, _mm512_load_si512(chains.lead));
         const __mmask64 misread_leads = _kandn_mask64(starts, leads);
         // A block without misread lead bytes hands the next one back to
         // the settling on the masks.
@@ -531,7 +548,7 @@ class Avx512Block {
         // than eight bytes), and moved up to bit 7 marks it.
         walks.next = _mm512_ternarylogic_epi32(
             first_step, _mm512_slli_epi16(_mm512_xor_si512(first_step, positions), 4),
-            _mm512_set1_epi8(-128), 0xF8);
+            _mm512_load_si512(chain_tables().high_bit), 0xF8);
         walks.starts = _mm512_load_si512(kChainTables.bit_in_chunk);
         for (int step = 0; step < 3; ++step) {
             walks.starts =
@@ -543,11 +560,14 @@ class Avx512Block {
         return walks;
     }
 
-    // The chunks of each row reached by one chunk on (1, 3, 5, 7), by two
-    // (2, 3, 6, 7) and by four (4 to 7).
-    static constexpr __mmask64 kOneChunkOn = 0x0000AAAAAAAAAAAAu;
-    static constexpr __mmask64 kTwoChunksOn = 0x0000CCCCCCCCCCCCu;
-    static constexpr __mmask64 kFourChunksOn = 0x0000F0F0F0F0F0F0u;
+    // kChainTables, read from memory: the compiler, which knows its
+    // constants, would otherwise build them again in every block, two
+    // instructions each.
+    VELNOTRA_KERNEL_TARGET static const ChainTables& chain_tables() noexcept {
+        const ChainTables* tables = &kChainTables;
+        asm("" : "+r"(tables));
+        return *tables;
+    }
 #endif
 
     // The first count bytes (1 to kWidth) of a payload: nothing lies behind
