@@ -280,6 +280,30 @@ class Kernel : public ::testing::TestWithParam<CodecKernel> {
             return ::testing::AssertionFailure() << "wrote outside the consumed bytes";
         return ::testing::AssertionSuccess();
     }
+
+    // Each pattern at every place below places of text (scrambled, and unscrambled
+    // both as its scrambled form and as foreign input), through the kernel of the
+    // test, against the reference.
+    static void expect_alike_with_pattern_at_every_place(const std::string& text,
+                                                         const std::vector<std::string>& patterns,
+                                                         std::size_t places) {
+        const CodecProfile& profile = velnotra::kProfile4;
+        for (const std::string& pattern : patterns) {
+            for (std::size_t at = 0; at < places; ++at) {
+                std::string faulty = text;
+                faulty.replace(at, pattern.size(), pattern);
+                ASSERT_TRUE(scrambles_alike(profile, faulty, Layout::kGuardAfter, 0, 0)) << at;
+                const std::string payload = reference_scramble(profile, faulty);
+                if (payload.find('\0') != std::string::npos) continue;
+                ASSERT_TRUE(
+                    unscrambles_alike(profile, payload, payload.size(), Layout::kGuardAfter, 0, 0))
+                    << at;
+                ASSERT_TRUE(
+                    unscrambles_alike(profile, faulty, faulty.size(), Layout::kGuardBefore, 0, 0))
+                    << at;
+            }
+        }
+    }
 };
 
 std::string kernel_name(const ::testing::TestParamInfo<CodecKernel>& info) {
@@ -365,35 +389,42 @@ TEST_P(Kernel, LongInputsLikeTheReference) {
 // Runs of lead bytes make chains of misread lead bytes, each settled only
 // by the one before it, across whole blocks and their boundaries.
 TEST_P(Kernel, MisreadLeadBytesAtEveryPlace) {
-    const CodecProfile& profile = velnotra::kProfile4;
-    const std::string patterns[] = {"\xC3\xE2", "\xE2\x82\xF0", "\xFC\xC0\xC0\xC0\xC0\xFF",
-                                    "\xF8\x80\xFE", std::string(13, '\xC3'),
-                                    std::string(70, '\xE2'), std::string(40, '\xFF'),
-                                    "\xF0\xE2\xC3\xF0\xE2\xC3\xF0\xE2\xC3\xF8\xC3",
-                                    "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80",
-                                    // Whole four-byte characters, and three-byte
-                                    // ones cut short, among two-byte ones.
-                                    "\xF0\x9F\x98\x80", "\xE2\x82", "\xE2\xE2\x82\xAC",
-                                    // Chains in which every lead byte covers the
-                                    // next one or two.
-                                    "\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2",
-                                    std::string(9, '\xF8') + "\xE2\xF0\xFC\xC3\xE2\xF8"};
-    for (const std::string& pattern : patterns) {
-        for (std::size_t at = 0; at < 140; ++at) {
-            std::string text(200, 'a');
-            // Valid two-byte characters around it, so the blocks are not ASCII.
-            for (std::size_t i = 0; i + 1 < text.size(); i += 7) text.replace(i, 2, "\xC3\xA9");
-            text.replace(at, pattern.size(), pattern);
-            ASSERT_TRUE(scrambles_alike(profile, text, Layout::kGuardAfter, 0, 0)) << at;
-            const std::string payload = reference_scramble(profile, text);
-            if (payload.find('\0') != std::string::npos) continue;
-            ASSERT_TRUE(
-                unscrambles_alike(profile, payload, payload.size(), Layout::kGuardAfter, 0, 0))
-                << at;
-            ASSERT_TRUE(unscrambles_alike(profile, text, text.size(), Layout::kGuardBefore, 0, 0))
-                << at;
-        }
-    }
+    const std::vector<std::string> patterns = {
+        "\xC3\xE2", "\xE2\x82\xF0", "\xFC\xC0\xC0\xC0\xC0\xFF", "\xF8\x80\xFE",
+        std::string(13, '\xC3'), std::string(70, '\xE2'), std::string(40, '\xFF'),
+        "\xF0\xE2\xC3\xF0\xE2\xC3\xF0\xE2\xC3\xF8\xC3",
+        "\xC3\x80\xE2\xC3\xC3\x80\xF0\xE2\xE2\xC3\x80\x80",
+        // Whole four-byte characters, and three-byte ones cut short, among
+        // two-byte ones.
+        "\xF0\x9F\x98\x80", "\xE2\x82", "\xE2\xE2\x82\xAC",
+        // Chains in which every lead byte covers the next one or two.
+        "\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2\xC3\xE2",
+        std::string(9, '\xF8') + "\xE2\xF0\xFC\xC3\xE2\xF8"};
+    std::string text(200, 'a');
+    // Valid two-byte characters around them, so the blocks are not ASCII.
+    for (std::size_t i = 0; i + 1 < text.size(); i += 7) text.replace(i, 2, "\xC3\xA9");
+    expect_alike_with_pattern_at_every_place(text, patterns, 140);
+}
+
+// Text of two- and three-byte characters alone, with one fault at every
+// place of its first seven blocks: a block after a well-formed one goes a
+// loop of its own in the AVX-512 kernel, which must leave it at the fault,
+// and a block after the first must still see a four-byte lead byte in the
+// five bytes behind it.
+TEST_P(Kernel, FaultsAmongWellFormedBlocks) {
+    const std::vector<std::string> faults = {"\xF0\x9F\x98\x80",
+                                             std::string("\xF0\x9F\x98") + "a",
+                                             "\xF4\x80",
+                                             "\xF7",
+                                             "\xE2\x82",
+                                             "\xC3",
+                                             "\x80",
+                                             "\xF8\x80",
+                                             "a"};
+    std::string text;
+    while (text.size() < 480) text += text.size() % 5 == 0 ? "\xE2\x82\xAC" : "\xD0\x96";
+    text.resize(480);
+    expect_alike_with_pattern_at_every_place(text, faults, 7 * 64);
 }
 
 // Whole scrambled texts, headers included, against the reference kernel.
