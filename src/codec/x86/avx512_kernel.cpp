@@ -128,6 +128,16 @@ constexpr ChainTables make_chain_tables() noexcept {
 }
 
 alignas(64) constexpr ChainTables kChainTables = make_chain_tables();
+
+// A constant table, read from memory through a pointer the compiler cannot
+// see through: it knows the table's bytes, and would otherwise build the rows
+// a block needs again in every block, two instructions each.
+template <class Table>
+inline const Table& in_memory(const Table& table) noexcept {
+    const Table* address = &table;
+    asm("" : "+r"(address));
+    return *address;
+}
 #endif
 
 template <CodecDirection kDirection>
@@ -448,7 +458,7 @@ class Avx512Block {
         // where the walk enters each chunk, and so the bytes each chunk
         // starts sequences at and where the walk leaves the block.
         __m512i entries = _mm512_load_si512(kChainTables.chunk_of);
-        const ChainTables& chains = chain_tables();
+        const ChainTables& chains = in_memory(kChainTables);
         entries = _mm512_mask_permutexvar_epi8(entries, _cvtu64_mask64(chains.chunks_on[0]),
                                                entries, walks.next);
         entries = _mm512_mask_permutexvar_epi8(entries, _cvtu64_mask64(chains.chunks_on[1]),
@@ -548,7 +558,7 @@ class Avx512Block {
         // than eight bytes), and moved up to bit 7 marks it.
         walks.next = _mm512_ternarylogic_epi32(
             first_step, _mm512_slli_epi16(_mm512_xor_si512(first_step, positions), 4),
-            _mm512_load_si512(chain_tables().high_bit), 0xF8);
+            _mm512_load_si512(in_memory(kChainTables).high_bit), 0xF8);
         walks.starts = _mm512_load_si512(kChainTables.bit_in_chunk);
         for (int step = 0; step < 3; ++step) {
             walks.starts =
@@ -558,15 +568,6 @@ class Avx512Block {
         walks.two_on = _mm512_maskz_permutexvar_epi8(kAllBytes, walks.next, walks.next);
         walks.four_on = _mm512_maskz_permutexvar_epi8(kAllBytes, walks.two_on, walks.two_on);
         return walks;
-    }
-
-    // kChainTables, read from memory: the compiler, which knows its
-    // constants, would otherwise build them again in every block, two
-    // instructions each.
-    VELNOTRA_KERNEL_TARGET static const ChainTables& chain_tables() noexcept {
-        const ChainTables* tables = &kChainTables;
-        asm("" : "+r"(tables));
-        return *tables;
     }
 #endif
 
@@ -670,13 +671,9 @@ class Avx512Block {
         return _mm512_subs_epu8(back_k, below_lead(k - 1));
     }
 
-    // Row k of kBelowLead, read from memory: the compiler, which knows the
-    // constants, would otherwise build them again in every block (two
-    // instructions each).
+    // Row k of kBelowLead, read from memory (in_memory).
     VELNOTRA_KERNEL_TARGET static __m512i below_lead(std::size_t k) noexcept {
-        const BelowLead* table = &kBelowLead;
-        asm("" : "+r"(table));
-        return _mm512_load_si512(table->rows[k]);
+        return _mm512_load_si512(in_memory(kBelowLead).rows[k]);
     }
 
     // A block that well_formed accepts: one lookup per byte, in a pair of
